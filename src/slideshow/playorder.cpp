@@ -6,21 +6,22 @@ std::optional<PlayStep> nextPlayStep(int rowCount, int row, PlayDirection direct
                                      EndOfList mode) {
     using enum PlayDirection;
     // A row out of range (the list shrank under a running play) ends it.
-    if (rowCount < 2 || row < 1 || row > rowCount) return std::nullopt;
+    if (rowCount < 2 || row < 0 || row >= rowCount) return std::nullopt;
+    const int last = rowCount - 1;
     if (direction == Forward) {
-        if (row < rowCount) return PlayStep{row + 1, Forward, false};
+        if (row < last) return PlayStep{row + 1, Forward, false};
         switch (mode) {
         case EndOfList::Stop: return std::nullopt;
-        case EndOfList::Loop: return PlayStep{1, Forward, true};
+        case EndOfList::Loop: return PlayStep{0, Forward, true};
         case EndOfList::Rock: return PlayStep{row - 1, Backward, true};
         }
         return std::nullopt;
     }
-    if (row > 1) return PlayStep{row - 1, Backward, false};
+    if (row > 0) return PlayStep{row - 1, Backward, false};
     switch (mode) {
     case EndOfList::Stop: return std::nullopt;
-    case EndOfList::Loop: return PlayStep{rowCount, Backward, false};
-    case EndOfList::Rock: return PlayStep{2, Forward, false};
+    case EndOfList::Loop: return PlayStep{last, Backward, false};
+    case EndOfList::Rock: return PlayStep{1, Forward, false};
     }
     return std::nullopt;
 }
