@@ -1,5 +1,6 @@
 /* GIF import plug-in on giflib: the first frame of a picture or an animation,
  * placed on the logical screen. */
+#include "giflzw.h"
 #include "spiplugin.h"
 
 #include <gif_lib.h>
@@ -155,6 +156,52 @@ static void gifPaintBlank(const GifFrame *frame, SpiImage *image)
     }
 }
 
+/* Puts pixels x ... x + count - 1 of the frame's n-th stored line into the picture. */
+static void gifPutPixels(const GifFrame *frame, SpiImage *image, int n, int x,
+                         const GifPixelType *line, int count)
+{
+    uint8_t *row = spiImageRow(image, frame->top + gifLineRow(frame, n));
+    if (image->bit_count == 32) {
+        uint8_t *p = row + ((size_t)frame->left + (size_t)x) * 4;
+        for (int i = 0; i < count; ++i, p += 4) {
+            if (line[i] == frame->transparent)
+                continue; /* stays transparent */
+            uint8_t rgb[3];
+            gifColor(frame, line[i], rgb);
+            p[0] = rgb[2], p[1] = rgb[1], p[2] = rgb[0], p[3] = 255;
+        }
+    } else if (image->bit_count == 8) {
+        memcpy(row + x, line, (size_t)count);
+    } else {
+        for (int i = 0; i < count; ++i)
+            spiPutIndex(row, image->bit_count, x + i, line[i]);
+    }
+}
+
+/* Where the data stops early, the rest of the frame is left transparent in a
+ * picture with transparency, and takes the background colour otherwise. */
+static void gifFillRest(GifFileType *gif, const GifFrame *frame, SpiImage *image, int n, int x,
+                        GifPixelType *line)
+{
+    if (image->bit_count == 32)
+        return;
+    const int background = gif->SBackGroundColor < image->palette_size ? gif->SBackGroundColor : 0;
+    memset(line, background, (size_t)frame->width);
+    for (; n < frame->height; ++n, x = 0)
+        gifPutPixels(frame, image, n, x, line, frame->width - x);
+}
+
+/* The next data sub-block into lzw; zero when the data ends (or is cut short). */
+static int gifNextBlock(GifFileType *gif, GifLzw *lzw)
+{
+    GifByteType *block = NULL;
+    if (DGifGetCodeNext(gif, &block) == GIF_ERROR || !block)
+        return 0;
+    lzw->in = block + 1;
+    lzw->in_left = block[0];
+    return 1;
+}
+
 static int gifPaint(GifFileType *gif, const GifFrame *frame, SpiImage *image, SpiProgress *progress)
 {
     if (frame->blank) {
@@ -168,38 +215,51 @@ static int gifPaint(GifFileType *gif, const GifFrame *frame, SpiImage *image, Sp
             spiImageSetColor(image, i, rgb[0], rgb[1], rgb[2]);
         }
     }
+    int code_size = 0;
+    GifByteType *block = NULL;
+    if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR)
+        return gifResult(gif->Error);
+    GifLzw *lzw = malloc(sizeof *lzw);
     GifPixelType *line = malloc((size_t)frame->width);
-    if (!line)
+    if (!lzw || !line) {
+        free(lzw);
+        free(line);
         return SPI_NO_MEMORY;
-    int result = spiProgressStart(progress, frame->height) ? SPI_ABORT : SPI_ALL_RIGHT;
-    for (int n = 0; n < frame->height && result == SPI_ALL_RIGHT; ++n) {
-        /* Data that ends early or holds a bad code: the lines decoded so
-         * far are shown, as other viewers show them; none is a failure. */
-        if (DGifGetLine(gif, line, frame->width) == GIF_ERROR) {
-            if (n == 0)
-                result = gifResult(gif->Error);
+    }
+    int result = gifLzwBegin(lzw, code_size) ? SPI_BROKEN_DATA : SPI_ALL_RIGHT;
+    if (result == SPI_ALL_RIGHT && spiProgressStart(progress, frame->height))
+        result = SPI_ABORT;
+    if (block) {
+        lzw->in = block + 1;
+        lzw->in_left = block[0];
+    }
+    /* Data that ends early or holds a code that cannot be decoded: the pixels
+     * decoded so far are shown, as other viewers show them. */
+    int more = block != NULL;
+    int n = 0, filled = 0;
+    for (; n < frame->height && result == SPI_ALL_RIGHT; ++n) {
+        filled = 0;
+        while (filled < frame->width) {
+            filled += gifLzwRead(lzw, line + filled, frame->width - filled);
+            if (filled == frame->width || lzw->ended || !more)
+                break;
+            more = gifNextBlock(gif, lzw);
+        }
+        gifPutPixels(frame, image, n, 0, line, filled);
+        if (filled < frame->width)
             break;
-        }
-        uint8_t *row = spiImageRow(image, frame->top + gifLineRow(frame, n));
-        if (image->bit_count == 32) {
-            uint8_t *p = row + (size_t)frame->left * 4;
-            for (int x = 0; x < frame->width; ++x, p += 4) {
-                if (line[x] == frame->transparent)
-                    continue; /* stays transparent */
-                uint8_t rgb[3];
-                gifColor(frame, line[x], rgb);
-                p[0] = rgb[2], p[1] = rgb[1], p[2] = rgb[0], p[3] = 255;
-            }
-        } else if (image->bit_count == 8) {
-            memcpy(row, line, (size_t)frame->width);
-        } else {
-            for (int x = 0; x < frame->width; ++x)
-                spiPutIndex(row, image->bit_count, x, line[x]);
-        }
         if (spiProgressStep(progress, n + 1))
             result = SPI_ABORT;
     }
+    if (result == SPI_ALL_RIGHT && n < frame->height) {
+        /* Not a single pixel: nothing to show. */
+        if (n == 0 && filled == 0)
+            result = SPI_BROKEN_DATA;
+        else
+            gifFillRest(gif, frame, image, n, filled, line);
+    }
     free(line);
+    free(lzw);
     return result;
 }
 
