@@ -274,6 +274,8 @@ void MainWindow::buildPlayback() {
     parts.menuBefore = helpMenu_->menuAction();
     playback_ = new Playback(parts, readPlaySettings(), this);
     activationRule_->treatAsMainWindow(&playback_->fullScreen());
+    // Ctrl+Q quits from the projector view as well.
+    playback_->fullScreen().addAction(quitAction_);
 }
 
 void MainWindow::buildDialogs() {

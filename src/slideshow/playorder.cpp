@@ -20,8 +20,8 @@ std::optional<PlayStep> nextPlayStep(int rowCount, int row, PlayDirection direct
     if (row > 0) return PlayStep{row - 1, Backward, false};
     switch (mode) {
     case EndOfList::Stop: return std::nullopt;
-    case EndOfList::Loop: return PlayStep{last, Backward, false};
-    case EndOfList::Rock: return PlayStep{1, Forward, false};
+    case EndOfList::Loop: return PlayStep{last, Backward, true};
+    case EndOfList::Rock: return PlayStep{1, Forward, true};
     }
     return std::nullopt;
 }

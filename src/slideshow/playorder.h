@@ -1,7 +1,8 @@
 #pragma once
 // Which row a play shows next, and what it does at the end of the list: stop
 // there (as the program always did), loop to the first row, or rock back to
-// the first row and forward again, with an optional hold on the last row before turning.
+// the first row and forward again, with an optional hold at each end before
+// turning or looping.
 #include <array>
 #include <chrono>
 #include <optional>
@@ -14,8 +15,9 @@ enum class PlayDirection { Forward, Backward };
 struct PlayStep {
     int row = 0;
     PlayDirection direction = PlayDirection::Forward;
-    // The play turns away from the last row here: the hold applies before it.
-    bool leavesLastRow = false;
+    // The play turns or wraps at an end of the list here (the last row, or
+    // the first one going back): the hold applies before it.
+    bool leavesEnd = false;
     bool operator==(const PlayStep&) const = default;
 };
 
@@ -38,6 +40,11 @@ public:
     PlayDirection direction() const { return direction_; }
     // A play starts forward.
     void restart() { direction_ = PlayDirection::Forward; }
+    // A play started at row has a row to go to: any row but the last when
+    // the play stops there, any row of two or more in the other modes.
+    bool canStartAt(int rowCount, int row) const {
+        return nextPlayStep(rowCount, row, PlayDirection::Forward, mode_).has_value();
+    }
 
     // What Advance would do, without doing it: for reading the next row ahead.
     std::optional<PlayStep> peek(int rowCount, int row) const {
@@ -45,9 +52,9 @@ public:
     }
     // The next step, taking on its direction.
     std::optional<PlayStep> advance(int rowCount, int row);
-    // The pause before showing step: the hold when it leaves the last row.
+    // The pause before showing step: the hold when it leaves an end.
     std::chrono::milliseconds pauseBefore(const PlayStep& step) const {
-        return step.leavesLastRow ? hold_ : std::chrono::milliseconds(0);
+        return step.leavesEnd ? hold_ : std::chrono::milliseconds(0);
     }
 
 private:

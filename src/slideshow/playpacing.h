@@ -47,11 +47,12 @@ private:
 class PlayPacer {
 public:
     explicit PlayPacer(MonotonicClock clock = steadyClock());
+    void setClock(MonotonicClock clock) { clock_ = std::move(clock); }
 
     void setSpeed(PlaySpeed speed) { speed_ = speed; }
     PlaySpeed speed() const { return speed_; }
 
-    // Call the moment a row is on screen (painted).
+    // Call the moment a row is on screen, painted everywhere it is shown.
     void rowShown();
     // Forgets the last row, as when a play starts or stops.
     void reset();

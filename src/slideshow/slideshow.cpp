@@ -65,6 +65,13 @@ void SlideShow::setSpeed(PlaySpeed speed) {
     Q_EMIT speedChanged(speed);
 }
 
+void SlideShow::setEndOfList(EndOfList mode) {
+    order_.setMode(mode);
+    if (currentRow_ >= 0) enablePlay();
+}
+
+void SlideShow::enablePlay() { c_.play->setEnabled(order_.canStartAt(rowCount(), currentRow_)); }
+
 int SlideShow::rowCount() const { return lesson_.rows().count(); }
 
 void SlideShow::setLoadedPaths(const SlotPaths& current, const SlotPaths& last) {
@@ -90,14 +97,12 @@ void SlideShow::showRow() {
         // On screen before the handler returns: a played row must be seen.
         c_.rowNumber->repaint();
         for (int i = 0; i < MainSlotCount; ++i) c_.fileNames[size_t(i)]->repaint();
-        // A played row's slot starts now; what watches the show sees it counted.
-        if (playing_) pacer_.rowShown();
         Q_EMIT rowShown();
     }
     c_.stepBack->setEnabled(currentRow_ >= 1);
     c_.back->setEnabled(currentRow_ >= 1);
+    enablePlay();
     // A next row exists.
-    c_.play->setEnabled(currentRow_ < rows - 1);
     c_.stepForward->setEnabled(currentRow_ < rows - 1);
     bool anySky = false;
     for (int i = MainSlotCount; i < SlotCount; ++i) anySky |= !currentPaths_[size_t(i)].isEmpty();
@@ -219,7 +224,9 @@ void SlideShow::play() {
     // The play's next rows, read from now on: the row on show may have been
     // reached going back (Return, a step back), with nothing read ahead.
     decodeNextRow();
-    if (pacer_.speed().paced())
+    // Started at an end, the row on show gets the hold before the play turns.
+    const std::optional<PlayStep> next = order_.peek(rowCount(), currentRow_);
+    if (pacer_.speed().paced() || (next && order_.pauseBefore(*next).count() > 0))
         scheduleNextStep();
     else
         playStep();
@@ -239,6 +246,9 @@ void SlideShow::playStep() {
     // The rest of the window (the buttons' states) on screen at once too. Only
     // what changed is painted: the panes and labels were painted just now.
     QCoreApplication::sendPostedEvents(c_.window, QEvent::UpdateRequest);
+    // The row's slot starts once it is painted everywhere, the full-screen
+    // view included, so a row slow to paint keeps its whole slot on screen.
+    pacer_.rowShown();
     scheduleNextStep();
 }
 

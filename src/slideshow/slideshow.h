@@ -82,13 +82,18 @@ public:
     // while playing acts on the row on show.
     void setSpeed(PlaySpeed speed);
     PlaySpeed speed() const { return pacer_.speed(); }
-    // What a play does at the last row, and how long it holds there first.
-    void setEndOfList(EndOfList mode) { order_.setMode(mode); }
+    // What a play does at the last row, and how long it holds at an end
+    // first. In loop and rock modes a play may start at the last row.
+    void setEndOfList(EndOfList mode);
     EndOfList endOfList() const { return order_.mode(); }
     void setHold(std::chrono::milliseconds hold) { order_.setHold(hold); }
     std::chrono::milliseconds hold() const { return order_.hold(); }
     // How much later than its slot the last played row came on screen.
     std::chrono::nanoseconds lastLateness() const { return pacer_.lastLateness(); }
+    // The clock the slots are measured with; tests hand in a fake one.
+    void setClock(MonotonicClock clock) { pacer_.setClock(std::move(clock)); }
+    // How long until a running play shows its next row (-1 ms: not waiting).
+    std::chrono::milliseconds nextRowIn() const { return playTimer_.remainingTimeAsDuration(); }
 
     // The data row on show, from 0 (-1 before the first activation); the
     // counter shows it counted from 1.
@@ -111,7 +116,8 @@ public:
     void setFillOptions(const FillOptions& options);
 
 Q_SIGNALS:
-    // A data row was loaded and painted.
+    // A data row was loaded and painted on the window; what shows it
+    // elsewhere (full screen) paints it now, within the row's slot.
     void rowShown();
     void playingChanged(bool playing);
     void speedChanged(nubivu::PlaySpeed speed);
@@ -127,6 +133,7 @@ private:
     void scheduleNextStep();
     void endPlay();
     void setPlayLayout(bool playing);
+    void enablePlay();
 
     SlideShowControls c_;
     Lesson& lesson_;

@@ -104,6 +104,33 @@ private Q_SLOTS:
         QCOMPARE(shownRow(), 3);
     }
 
+    // End then F5: in loop and rock modes the play starts at the last row.
+    void f5AtTheLastRow_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("firstPlayed"); // 0: no play
+        QTest::newRow("stop") << int(EndOfList::Stop) << 0;
+        QTest::newRow("loop") << int(EndOfList::Loop) << 1;
+        QTest::newRow("rock") << int(EndOfList::Rock) << 4;
+    }
+    void f5AtTheLastRow() {
+        QFETCH(int, mode);
+        QFETCH(int, firstPlayed);
+        QVERIFY(startAtRow3());
+        QTest::keyClick(main(), Qt::Key_End);
+        QCOMPARE(shownRow(), 5);
+        auto* play = child<QPushButton>(main(), "BitBtnSaisei");
+        QVERIFY(!play->isEnabled()); // a play that stops there has nowhere to go
+        // Picked while the last row is on show.
+        main()->playback().setEndOfList(EndOfList(mode));
+        QCOMPARE(play->isEnabled(), firstPlayed > 0);
+        QTest::keyClick(main(), Qt::Key_F5);
+        QCOMPARE(show().playing(), firstPlayed > 0);
+        if (firstPlayed == 0) return;
+        QCOMPARE(shownRow(), firstPlayed);
+        QTest::keyClick(main(), Qt::Key_F5);
+        QTRY_VERIFY(!show().playing());
+    }
+
     void fullScreenShowsTheSameRowAndComesBackToIt() {
         QVERIFY(startAtRow3());
         QTest::keyClick(main(), Qt::Key_F11);
@@ -126,6 +153,17 @@ private Q_SLOTS:
         // Coming back from the projector view is no return from another window.
         QCOMPARE(shownRow(), 4);
         QCOMPARE(child<QLabel>(main(), "Label4")->text(), QStringLiteral("4"));
+    }
+
+    // Ctrl+Q in full screen closes the program as it does in the window.
+    void ctrlQQuitsFromFullScreen() {
+        QVERIFY(startAtRow3());
+        QTest::keyClick(main(), Qt::Key_F11);
+        FullScreenView& view = main()->playback().fullScreen();
+        QVERIFY(ShowFixture::activate(&view));
+        QTest::keyClick(&view, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!view.isVisible());
+        QVERIFY(!main()->isVisible());
     }
 
     void speedKeysShowTheSpeedAndItIsKept() {

@@ -25,16 +25,17 @@ private Q_SLOTS:
         QTest::newRow("1 row, rock") << 1 << Rock << 1 << "";
         QTest::newRow("2 rows, stop") << 2 << Stop << 1 << "2";
         QTest::newRow("2 rows, loop") << 2 << Loop << 1 << "2 |1 2 |1 2 |1 2 |1 2 |1 2 |1";
-        QTest::newRow("2 rows, rock") << 2 << Rock << 1 << "2 |1 2 |1 2 |1 2 |1 2 |1 2 |1";
+        QTest::newRow("2 rows, rock") << 2 << Rock << 1 << "2 |1 |2 |1 |2 |1 |2 |1 |2 |1 |2 |1";
         QTest::newRow("3 rows, stop") << 3 << Stop << 1 << "2 3";
         QTest::newRow("3 rows, loop") << 3 << Loop << 1 << "2 3 |1 2 3 |1 2 3 |1 2 3 |1";
-        QTest::newRow("3 rows, rock") << 3 << Rock << 1 << "2 3 |2 1 2 3 |2 1 2 3 |2 1";
+        QTest::newRow("3 rows, rock") << 3 << Rock << 1 << "2 3 |2 1 |2 3 |2 1 |2 3 |2 1";
         QTest::newRow("5 rows, stop") << 5 << Stop << 1 << "2 3 4 5";
         QTest::newRow("5 rows, stop from 4") << 5 << Stop << 4 << "5";
         QTest::newRow("5 rows, stop at the end") << 5 << Stop << 5 << "";
         QTest::newRow("5 rows, loop") << 5 << Loop << 1 << "2 3 4 5 |1 2 3 4 5 |1 2 3";
-        QTest::newRow("5 rows, rock") << 5 << Rock << 1 << "2 3 4 5 |4 3 2 1 2 3 4 5";
-        QTest::newRow("5 rows, rock from the end") << 5 << Rock << 5 << "|4 3 2 1 2 3 4 5 |4 3 2 1";
+        QTest::newRow("5 rows, rock") << 5 << Rock << 1 << "2 3 4 5 |4 3 2 1 |2 3 4 5";
+        QTest::newRow("5 rows, rock from the end")
+            << 5 << Rock << 5 << "|4 3 2 1 |2 3 4 5 |4 3 2 1";
         QTest::newRow("row beyond a shrunk list") << 3 << Loop << 4 << "";
     }
     void rowOrders() {
@@ -57,6 +58,27 @@ private Q_SLOTS:
             row = step->row;
         }
         QCOMPARE(got.join(QLatin1Char(' ')), shown);
+    }
+
+    // A play can start where it has a row to go to; in loop and rock modes
+    // that is the last row too.
+    void canStartAt_data() {
+        QTest::addColumn<EndOfList>("mode");
+        QTest::addColumn<QString>("rows"); // per row of 3, counted from 1
+        QTest::newRow("stop") << EndOfList::Stop << "110";
+        QTest::newRow("loop") << EndOfList::Loop << "111";
+        QTest::newRow("rock") << EndOfList::Rock << "111";
+    }
+    void canStartAt() {
+        QFETCH(EndOfList, mode);
+        QFETCH(QString, rows);
+        PlayOrder order;
+        order.setMode(mode);
+        QString got;
+        for (int row = 0; row < 3; ++row) got += order.canStartAt(3, row) ? u'1' : u'0';
+        QCOMPARE(got, rows);
+        QVERIFY(!order.canStartAt(1, 0));
+        QVERIFY(!order.canStartAt(0, 0));
     }
 
     void directionLastsUntilRestart() {

@@ -404,6 +404,32 @@ private Q_SLOTS:
         QVERIFY(allSevenVisible());
     }
 
+    // What paints a played row elsewhere (the full-screen view) is inside
+    // the row's slot: a row slow to paint there still stays its whole slot.
+    void slotStartsWhenTheRowIsPaintedEverywhere() {
+        QVERIFY(test::ShowFixture::start(numbered(3)));
+        std::chrono::nanoseconds now = std::chrono::seconds(1000);
+        show().setClock([&now] { return now; });
+        auto restore = qScopeGuard([] { show().setClock(steadyClock()); });
+        show().setSpeed(*PlaySpeed::fromRowsPerSecond(2));
+        QObject context;
+        connect(&show(), &SlideShow::rowShown, &context,
+                [&now] { now += std::chrono::milliseconds(300); });
+        std::chrono::milliseconds waitAfterRow2{-1};
+        connect(&show(), &SlideShow::rowShown, &context, [&] {
+            if (shownRow() != 2) return;
+            // Read once the row's handler is through, before the next row.
+            QMetaObject::invokeMethod(
+                &context, [&] { waitAfterRow2 = show().nextRowIn(); }, Qt::QueuedConnection);
+        });
+        click(child<QPushButton>(main(), "BitBtnSaisei"));
+        QTRY_VERIFY(waitAfterRow2.count() >= 0);
+        show().stop();
+        QTRY_VERIFY(!show().playing());
+        // The whole 500 ms less what the real clock took since: not 200 ms.
+        QVERIFY2(waitAfterRow2.count() > 400, qPrintable(QString::number(waitAfterRow2.count())));
+    }
+
     void rowDecodedAheadFollowsTheList() {
         QVERIFY(test::ShowFixture::start(numbered(3)));
         // Row 2 is being decoded ahead; then its cell changes.
