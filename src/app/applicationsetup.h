@@ -1,9 +1,8 @@
 #pragma once
-// What the program sets up around its windows: its name, the language of
-// Qt's own texts, and the answers to --help and --version.
+// What the program sets up around its windows: its name and the language of
+// Qt's own texts.
 #include <QLocale>
 #include <QString>
-#include <optional>
 
 class QCoreApplication;
 
@@ -27,9 +26,5 @@ void setApplicationIdentity();
 bool loadQtTranslations(QCoreApplication& app, const QLocale& locale, const QString& folder);
 // The same from the folder Qt was installed with.
 bool loadQtTranslations(QCoreApplication& app, const QLocale& locale);
-
-// "--help" or "--version" among the arguments: the text to print on
-// standard output, after which the program ends with status 0.
-std::optional<QString> infoOptionText(int argc, const char* const* argv);
 
 } // namespace nubivu

@@ -1,4 +1,5 @@
 #include "app/applicationsetup.h"
+#include "app/commandline.h"
 #include "app/lessonwindows.h"
 #include "app/mainwindow.h"
 #include "app/makelesson.h"
@@ -16,22 +17,27 @@
 using namespace nubivu;
 
 int main(int argc, char** argv) {
-    // nubivu [--self-check | --help | --version | --make-lesson ...] [Qt options] [LIST.NV2]
-    if (const auto text = infoOptionText(argc, argv)) {
-        std::fputs(text->toLocal8Bit().constData(), stdout);
+    const CommandLine line = readCommandLine(argc, argv);
+    switch (line.action) {
+    case CommandLine::Action::PrintHelp:
+        std::fputs(line.text.toLocal8Bit().constData(), stdout);
         return 0;
+    case CommandLine::Action::PrintError:
+        std::fputs(line.text.toLocal8Bit().constData(), stderr);
+        return 2;
+    case CommandLine::Action::SelfCheck: return runSelfCheck(argc, argv);
+    case CommandLine::Action::MakeLesson: {
+        // Made without a display: a script runs it before school.
+        QStringList rest;
+        for (int j = line.makeLessonFrom; j < argc; ++j) rest << QString::fromLocal8Bit(argv[j]);
+        return runMakeLesson(argc, argv, rest);
+    }
+    case CommandLine::Action::Run: break;
     }
     bool platformGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--self-check") == 0) return runSelfCheck(argc, argv);
-        // Made without a display: a script runs it before school.
-        if (std::strcmp(argv[i], "--make-lesson") == 0) {
-            QStringList rest;
-            for (int j = i + 1; j < argc; ++j) rest << QString::fromLocal8Bit(argv[j]);
-            return runMakeLesson(argc, argv, rest);
-        }
-        platformGiven = platformGiven || std::strcmp(argv[i], "-platform") == 0;
-    }
+    for (int i = 1; i < line.qtArgumentCount; ++i)
+        platformGiven = platformGiven || std::strcmp(argv[i], "-platform") == 0 ||
+                        std::strcmp(argv[i], "--platform") == 0;
     // Without a display Qt would abort with a long story; say it in one line.
     if (!platformGiven && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -40,19 +46,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     keepPictureMemory();
-    NubivuApplication app(argc, argv);
+    // Qt looks for its options up to "--" only; it keeps a reference to the count.
+    int qtArgc = line.qtArgumentCount;
+    NubivuApplication app(qtArgc, argv);
     setApplicationIdentity();
     // The file dialogs and Qt's other texts in the program's language, where installed.
     QLocale::setDefault(programLocale());
     loadQtTranslations(app, programLocale());
-    // The list to open: the first argument that is no option (Qt has taken its own by now).
-    QString startFile;
-    for (const QString& argument : QApplication::arguments().mid(1)) {
-        if (!argument.startsWith(QLatin1Char('-'))) {
-            startFile = QFileInfo(argument).absoluteFilePath();
-            break;
-        }
-    }
+    const QString startFile =
+        line.startFile.isEmpty() ? QString() : QFileInfo(line.startFile).absoluteFilePath();
     // Outlives the windows: a later copy says farewell to the first one once they are gone.
     ThisCopy thisCopy(startFile);
     std::unique_ptr<LessonWindows> windows;
