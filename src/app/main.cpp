@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
             showErrorReport(app.prompter(), e.message(), e.fileName());
         }
     }
-    const int result = QApplication::exec();
+    // A termination signal met while a message box of the start waited ends it here.
+    const int result = terminationEndsProgram() ? 0 : QApplication::exec();
     windows.reset();
     thisCopy.finish();
     return result;

@@ -1,6 +1,7 @@
 #include "app/terminationsignal.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <csignal>
@@ -24,7 +25,43 @@ void onSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe()[0], &byte, 1);
 }
+
+bool& ending() {
+    static bool ends = false;
+    return ends;
+}
+
+// Answers every dialog waiting for an answer (a message box, a file dialog)
+// as Escape would; false when none was open.
+bool closeWaitingDialogs() {
+    bool any = false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible() && dialog->isModal()) {
+            dialog->reject();
+            any = true;
+        }
+    }
+    return any;
+}
+
+void onTermination(QWidget* window) {
+    // With no question open, the window closes as the user would close it,
+    // which may ask to save the list: the user may still be there. A signal
+    // that comes while a question waits (that one, or any other) ends the
+    // program without waiting for an answer.
+    if (!closeWaitingDialogs() && window) {
+        window->close();
+        if (window->isVisible()) return;
+    }
+    ending() = true;
+    // Leaves every event loop running, the dialogs' included; one started
+    // from now on returns at once.
+    QCoreApplication::exit(0);
+}
 } // namespace
+
+bool terminationEndsProgram() { return ending(); }
 
 void closeOnTerminationSignal(std::function<QWidget*()> mainWindow) {
     int* ends = signalPipe();
@@ -35,10 +72,7 @@ void closeOnTerminationSignal(std::function<QWidget*()> mainWindow) {
                      [readEnd, mainWindow = std::move(mainWindow)] {
                          char byte;
                          [[maybe_unused]] const ssize_t got = ::read(readEnd, &byte, 1);
-                         if (QWidget* window = mainWindow())
-                             window->close();
-                         else
-                             QCoreApplication::quit();
+                         onTermination(mainWindow());
                      });
     struct sigaction action = {};
     action.sa_handler = onSignal;
