@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -402,6 +403,29 @@ private Q_SLOTS:
         QCOMPARE(shown, rows);
         QCOMPARE(child<PicturePane>(main(), "ImgKumo")->picture().width(), 10 + rows.last());
         QVERIFY(allSevenVisible());
+    }
+
+    // A play started on the last row holds it first, as at every turn.
+    void playStartedAtTheEndHoldsFirst() {
+        QVERIFY(test::ShowFixture::start(numbered(3)));
+        show().setEndOfList(EndOfList::Loop);
+        show().setHold(std::chrono::milliseconds(1000));
+        show().goToLastRow();
+        QElapsedTimer clock;
+        qint64 firstAfterMs = -1;
+        QObject context;
+        connect(&show(), &SlideShow::rowShown, &context, [&] {
+            if (firstAfterMs >= 0) return;
+            firstAfterMs = clock.elapsed();
+            QCOMPARE(shownRow(), 1);
+            show().stop();
+        });
+        clock.start();
+        show().play();
+        QVERIFY(show().playing());
+        QCOMPARE(shownRow(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!show().playing(), 3000);
+        QVERIFY2(firstAfterMs >= 900, qPrintable(QString::number(firstAfterMs)));
     }
 
     // What paints a played row elsewhere (the full-screen view) is inside
