@@ -245,6 +245,17 @@ std::unique_ptr<HelperLibrary> HelperLibrary::open(std::unique_ptr<HelperProcess
     return library;
 }
 
+std::unique_ptr<HelperLibrary> HelperLibrary::open(const HelperCommand& command,
+                                                   std::unique_ptr<HelperProcess> started,
+                                                   const QString& path, HelperPolicy policy,
+                                                   QString* reason) {
+    std::unique_ptr<HelperLibrary> library(new HelperLibrary(command, path, std::move(policy)));
+    library->process_ = std::move(started);
+    const bool loaded = library->process_ ? library->loadInHelper(reason) : library->ready(reason);
+    if (!loaded) return nullptr;
+    return library;
+}
+
 bool HelperLibrary::ready(QString* reason) {
     if (setAside_) return false;
     if (process_) return true;

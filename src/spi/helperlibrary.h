@@ -81,6 +81,12 @@ public:
     // The plug-in at path loaded in a new helper, or null (reason says why).
     static std::unique_ptr<HelperLibrary> open(const HelperCommand& command, const QString& path,
                                                HelperPolicy policy = {}, QString* reason = nullptr);
+    // The same on a helper of command that runs already (and has loaded no
+    // plug-in); restarted from command after a failure.
+    static std::unique_ptr<HelperLibrary> open(const HelperCommand& command,
+                                               std::unique_ptr<HelperProcess> started,
+                                               const QString& path, HelperPolicy policy = {},
+                                               QString* reason = nullptr);
     // The same on a helper already running; after a failure nothing is restarted.
     static std::unique_ptr<HelperLibrary> open(std::unique_ptr<HelperProcess> process,
                                                const QString& path, HelperPolicy policy = {},

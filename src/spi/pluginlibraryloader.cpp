@@ -119,7 +119,8 @@ std::unique_ptr<PluginLibrary> PluginLibraryLoader::load(const QString& path) {
             lastError_ = QString::fromUtf8(msg::SpiWineDoesNotRun).arg(why);
             return nullptr;
         }
-        return HelperLibrary::open(command, path, policy, &lastError_);
+        // The helper that answered the question runs this plug-in.
+        return HelperLibrary::open(command, wine.takeAnsweredHelper(), path, policy, &lastError_);
     }
     if (place == Place::Helper) {
         const QString program = helperProgram();

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -231,6 +230,8 @@ HelperCommand Wine::helperCommand() const {
 
 bool Wine::prepare() const {
     if (program().isEmpty()) return false;
+    // Made once: the marker is written last.
+    if (QFileInfo::exists(prefix() + QStringLiteral("/.nubivu-services-on-demand"))) return true;
     return runPrepareScript(*this, false);
 }
 
@@ -241,48 +242,67 @@ void Wine::prepareInBackground() const {
     runPrepareScript(*this, true);
 }
 
+namespace {
+
+// Starts the helper and asks it a question it answers without a plug-in;
+// the helper when it answered. errors: where its error output goes.
+std::unique_ptr<HelperProcess> answeringHelper(const HelperCommand& command, int errors,
+                                               bool* timedOut) {
+    std::unique_ptr<HelperProcess> helper = HelperProcess::start(command, errors);
+    helper::WireWriter ask(helper::Message::GetPluginInfo);
+    ask.i32(0).i32(0);
+    const qint64 deadline = HelperProcess::now() + kFirstAnswerMs;
+    std::optional<HelperProcess::Reply> reply;
+    if (helper && helper->send(ask.frame(), deadline)) reply = helper->receive(deadline);
+    *timedOut = HelperProcess::now() >= deadline;
+    if (reply && reply->type == uint32_t(helper::Message::Result)) return helper;
+    return nullptr;
+}
+
+} // namespace
+
 bool Wine::runs(QString* reason) {
     if (!runs_) {
         const HelperCommand command = helperCommand();
         bool ok = false;
         QString why;
-        QTemporaryFile errors;
         if (command.program.isEmpty()) {
             why = QString::fromUtf8(msg::SpiWineMissing).arg(bits_);
         } else if (command.windowsHelper.isEmpty()) {
             why = QString::fromUtf8(msg::SpiWindowsHelperMissing).arg(windowsHelperName());
         } else if (!prepare()) {
             why = QStringLiteral("its prefix %1 could not be made").arg(prefix());
-        } else if (!errors.open()) {
-            why = errors.errorString();
         } else {
-            std::unique_ptr<HelperProcess> helper = HelperProcess::start(command, errors.handle());
-            helper::WireWriter load(helper::Message::Load);
-            load.bytes(std::string());
-            QElapsedTimer clock;
-            clock.start();
-            // Deadlines of the helper's clock, which counts from its first use.
-            const qint64 deadline = HelperProcess::now() + kFirstAnswerMs;
-            std::optional<HelperProcess::Reply> reply;
-            if (helper && helper->send(load.frame(), deadline)) reply = helper->receive(deadline);
-            ok = reply && reply->type == uint32_t(helper::Message::Loaded);
-            if (!ok) {
-                const bool timedOut = clock.elapsed() >= kFirstAnswerMs;
-                helper.reset();
-                errors.seek(0);
-                why = QString::fromLocal8Bit(errors.readAll())
-                          .trimmed()
-                          .section(QLatin1Char('\n'), -1);
-                if (why.isEmpty())
-                    why = timedOut ? QStringLiteral("its helper gave no answer in %1 s")
-                                         .arg(kFirstAnswerMs / 1000)
-                                   : QStringLiteral("its helper ended without an answer");
+            bool timedOut = false;
+            std::unique_ptr<HelperProcess> helper = answeringHelper(command, -1, &timedOut);
+            ok = helper != nullptr;
+            if (ok) {
+                answered_ = std::make_shared<std::unique_ptr<HelperProcess>>(std::move(helper));
+            } else if (timedOut) {
+                why =
+                    QStringLiteral("its helper gave no answer in %1 s").arg(kFirstAnswerMs / 1000);
+            } else {
+                // Asked again for Wine's own words: the last line of its error output.
+                QTemporaryFile errors;
+                if (errors.open()) {
+                    answeringHelper(command, errors.handle(), &timedOut);
+                    errors.seek(0);
+                    why = QString::fromLocal8Bit(errors.readAll())
+                              .trimmed()
+                              .section(QLatin1Char('\n'), -1);
+                }
+                if (why.isEmpty()) why = QStringLiteral("its helper ended without an answer");
             }
         }
         runs_ = {ok, why};
     }
     if (reason) *reason = runs_->second;
     return runs_->first;
+}
+
+std::unique_ptr<HelperProcess> Wine::takeAnsweredHelper() {
+    if (!answered_) return nullptr;
+    return std::move(*answered_);
 }
 
 } // namespace nubivu

@@ -4,6 +4,7 @@
 // own. Optional: without it a Windows plug-in is passed over and named with
 // the reason.
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 namespace nubivu {
 
 struct HelperCommand;
+class HelperProcess;
 
 class Wine {
 public:
@@ -44,6 +46,9 @@ public:
     // answer. Asked once for this object; reason: why not. Makes the prefix
     // first when it is not there yet (waits for one being made).
     bool runs(QString* reason = nullptr);
+    // The helper that answered runs(), for the first plug-in to load in
+    // (once; null after that): it saves that plug-in a start of Wine.
+    std::unique_ptr<HelperProcess> takeAnsweredHelper();
     // Starts making the prefix in the background, when it is not there yet, so
     // that the first Windows plug-in does not wait for all of it.
     void prepareInBackground() const;
@@ -56,6 +61,8 @@ private:
     std::optional<QString> program_;
     std::optional<QString> windowsHelper_;
     std::optional<std::pair<bool, QString>> runs_;
+    // Shared by copies of this object; whichever loads first takes it.
+    std::shared_ptr<std::unique_ptr<HelperProcess>> answered_;
 };
 
 // The environment Wine's helper runs in: the given prefix, no debugger, no

@@ -452,8 +452,11 @@ private Q_SLOTS:
             env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         }
         stop.setProcessEnvironment(env);
-        stop.start(command.wineServer, {QStringLiteral("-k")});
-        QVERIFY(stop.waitForFinished(30000));
+        // Ended, and gone: a server on its way out still answers.
+        for (const char* step : {"-k", "-w"}) {
+            stop.start(command.wineServer, {QString::fromLatin1(step)});
+            QVERIFY(stop.waitForFinished(30000));
+        }
 
         int errors[2];
         QVERIFY(::pipe2(errors, O_CLOEXEC) == 0);
