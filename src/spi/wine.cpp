@@ -220,6 +220,7 @@ QString Wine::windowsHelper() const {
 }
 
 QString Wine::prefix() const {
+    if (prefix_) return *prefix_;
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
            QStringLiteral("/wine-%1").arg(bits_);
 }

@@ -21,10 +21,13 @@ public:
     // beside the program.
     explicit Wine(int bits = 64) : bits_(bits) {}
     // program: the Wine loader (empty: not installed); windowsHelper: the
-    // helper it runs. Either, when unset, is looked for as the program does.
+    // helper it runs; prefix: the Wine prefix. Each, when unset, is looked
+    // for as the program does.
     Wine(int bits, std::optional<QString> program,
-         std::optional<QString> windowsHelper = std::nullopt)
-        : bits_(bits), program_(std::move(program)), windowsHelper_(std::move(windowsHelper)) {}
+         std::optional<QString> windowsHelper = std::nullopt,
+         std::optional<QString> prefix = std::nullopt)
+        : bits_(bits), program_(std::move(program)), windowsHelper_(std::move(windowsHelper)),
+          prefix_(std::move(prefix)) {}
 
     int bits() const { return bits_; }
     // The loader of this width: for 64 bits `wine64` on the search path, else
@@ -38,7 +41,7 @@ public:
     QString windowsHelper() const;
     // The helper's file name, for the message that it is missing.
     QString windowsHelperName() const;
-    // The prefix of this width in the user's cache folder.
+    // The prefix of this width in the user's cache folder, unless given.
     QString prefix() const;
     // How the helper of this width is started.
     HelperCommand helperCommand() const;
@@ -60,6 +63,7 @@ private:
     int bits_;
     std::optional<QString> program_;
     std::optional<QString> windowsHelper_;
+    std::optional<QString> prefix_;
     std::optional<std::pair<bool, QString>> runs_;
     // Shared by copies of this object; whichever loads first takes it.
     std::shared_ptr<std::unique_ptr<HelperProcess>> answered_;

@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -58,12 +59,17 @@ QString wildPlugin(int bits) {
     return QStringLiteral("nubitest_wild");
 }
 
-// The machine's Wine of a width with the helper of the build tree; asked once
-// whether it runs.
+// The machine's Wine of a width with the helper of the build tree, asked once
+// whether it runs. Its prefix is kept in the cache folder, as the program
+// keeps its own, but apart from the program's: the tests end its server.
 Wine& testWine(int bits) {
-    static Wine wines[2] = {
-        Wine{32, std::nullopt, QStringLiteral(NUBIVU_RUNTIME_DIR "/nubivu-spihost32.exe")},
-        Wine{64, std::nullopt, QStringLiteral(NUBIVU_RUNTIME_DIR "/nubivu-spihost64.exe")}};
+    const auto make = [](int b) {
+        return Wine{b, std::nullopt,
+                    QStringLiteral(NUBIVU_RUNTIME_DIR "/nubivu-spihost%1.exe").arg(b),
+                    QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                        QStringLiteral("/tests-wine-%1").arg(b)};
+    };
+    static Wine wines[2] = {make(32), make(64)};
     return wines[bits == 32 ? 0 : 1];
 }
 
