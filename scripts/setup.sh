@@ -18,10 +18,33 @@ packages=(
   # A private session bus for the screensaver test.
   dbus-daemon
   clang libclang-rt-14-dev clang-format ruby-mdl
-  # Windows plug-ins: the 32-bit helper is built with mingw-w64. Wine itself is
-  # optional at run time and not installed here.
-  gcc-mingw-w64-i686 g++-mingw-w64-i686
+  # Windows plug-ins: their helpers and test plug-ins are built with mingw-w64
+  # for both widths; 64-bit Wine runs them on every machine (Wine makes its
+  # ja_JP.UTF-8 locale from the locales package where none is there).
+  gcc-mingw-w64-i686 g++-mingw-w64-i686 gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64
+  wine64 locales
 )
+# 32-bit Wine only where the machine runs i386 programs: dpkg takes i386
+# packages and the kernel runs a tiny i386 program (exit(0) by int 0x80).
+runs_i386() {
+  dpkg --print-foreign-architectures | grep -qx i386 || return 1
+  local probe
+  probe=$(mktemp)
+  printf '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08'\
+'\x34\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00'\
+'\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08\x5d\x00\x00\x00\x5d\x00\x00\x00'\
+'\x05\x00\x00\x00\x00\x10\x00\x00\xb8\x01\x00\x00\x00\x31\xdb\xcd\x80' >"$probe"
+  chmod +x "$probe"
+  local ok=1
+  "$probe" 2>/dev/null && ok=0
+  rm -f "$probe"
+  return $ok
+}
+if runs_i386; then
+  packages+=(wine wine32:i386)
+else
+  echo "setup: no 32-bit Wine: this machine does not run i386 programs (or dpkg takes no i386 packages)"
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer timer;
         timer.start();
-        const auto started = HelperLibrary::open(HelperCommand{kHelper, {}}, plugin);
+        const auto started = HelperLibrary::open(HelperCommand{kHelper, {}, {}, {}}, plugin);
         char text[256] = {};
         if (!started || started->GetPluginInfo(1, text, 255) <= 0)
             std::fprintf(stderr, "helper start failed\n");

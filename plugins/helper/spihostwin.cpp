@@ -1,14 +1,17 @@
-// The plug-in helper for 32-bit Windows plug-ins, built with the mingw-w64
-// i686 compiler and run by Wine. It runs the same request loop as the native
-// helper (requestloop.h) over its standard input and output, and writes
-// decoded bitmaps into the file named by its first argument, which the
-// program maps. What differs is the plug-in's side: 32-bit stdcall entry
-// points, a 26-byte PictureInfo with a 32-bit handle, texts and file names
+// The plug-in helper for Windows plug-ins, built twice with mingw-w64: for
+// 32-bit plug-ins (i686) and for 64-bit ones (x86_64), and run by Wine. It
+// runs the same request loop as the native helper (requestloop.h) over the
+// pipe it finds as its standard input and output, and writes decoded bitmaps
+// into the file named by its first argument, which the program maps. What
+// differs is the plug-in's side: stdcall entry points (32 bits), a packed
+// PictureInfo whose handle is as wide as a pointer (26 or 30 bytes), the
+// probe, length and data arguments as wide as a pointer, texts and file names
 // in code page 932, and Windows paths.
 #include "requestloop.h"
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
@@ -27,14 +30,19 @@ struct WinPictureInfo {
     HLOCAL textInfo;
 };
 #pragma pack(pop)
-static_assert(sizeof(WinPictureInfo) == 26, "the interface's PictureInfo is 26 bytes");
+static_assert(sizeof(WinPictureInfo) == 22 + sizeof(HLOCAL),
+              "the interface's PictureInfo: 26 bytes for 32-bit plug-ins, 30 for 64-bit ones");
+static_assert(offsetof(WinPictureInfo, textInfo) == 22, "the handle follows the packed fields");
 
-typedef int(__stdcall *ProgressFn)(int done, int total, LONG data);
+// `long` stays 32 bits on 64-bit Windows; what holds a pointer or a size
+// (the probe, a length, the callback's data) is LONG_PTR/DWORD_PTR.
+typedef int(__stdcall *ProgressFn)(int done, int total, LONG_PTR data);
 typedef int(__stdcall *GetPluginInfoFn)(int infono, LPSTR buf, int buflen);
-typedef int(__stdcall *IsSupportedFn)(LPCSTR filename, DWORD probe);
-typedef int(__stdcall *GetPictureInfoFn)(LPCSTR source, LONG len, UINT flag, WinPictureInfo *info);
-typedef int(__stdcall *GetPictureFn)(LPCSTR source, LONG len, UINT flag, HLOCAL *info, HLOCAL *bits,
-                                     ProgressFn progress, LONG data);
+typedef int(__stdcall *IsSupportedFn)(LPCSTR filename, DWORD_PTR probe);
+typedef int(__stdcall *GetPictureInfoFn)(LPCSTR source, LONG_PTR len, UINT flag,
+                                         WinPictureInfo *info);
+typedef int(__stdcall *GetPictureFn)(LPCSTR source, LONG_PTR len, UINT flag, HLOCAL *info,
+                                     HLOCAL *bits, ProgressFn progress, LONG_PTR data);
 
 constexpr UINT kCodePage = 932;
 constexpr UINT kSourceMemory = 1;
@@ -92,7 +100,7 @@ std::wstring winePath(std::string_view posix)
     return w;
 }
 
-int __stdcall relayProgress(int done, int total, LONG)
+int __stdcall relayProgress(int done, int total, LONG_PTR)
 {
     return RequestLoop::relayProgress(done, total);
 }
@@ -168,7 +176,6 @@ class WindowsPlatform final : public Platform
     bool load(std::string_view path, std::string &why) override
     {
         const std::wstring winPath = winePath(path);
-        // The plug-in's own console output must not reach the channel.
         module_ = LoadLibraryW(winPath.c_str());
         if (!module_) {
             char text[64];
@@ -205,7 +212,7 @@ class WindowsPlatform final : public Platform
         bool lossy = false;
         const std::string spelt = narrow(winePath(name), kCodePage, &lossy);
         return reinterpret_cast<IsSupportedFn>(fn)(spelt.c_str(),
-                                                   DWORD(reinterpret_cast<uintptr_t>(probe)));
+                                                   DWORD_PTR(reinterpret_cast<uintptr_t>(probe)));
     }
 
     // A name that code page 932 cannot spell is read here and handed over in
@@ -254,7 +261,7 @@ class WindowsPlatform final : public Platform
     {
         WinPictureInfo info{};
         const int answer = reinterpret_cast<GetPictureInfoFn>(fn)(
-            source.bytes.c_str(), LONG(source.length), source.flag, &info);
+            source.bytes.c_str(), LONG_PTR(source.length), source.flag, &info);
         facts.left = info.left;
         facts.top = info.top;
         facts.width = info.width;
@@ -269,7 +276,7 @@ class WindowsPlatform final : public Platform
     int32_t getPicture(void *fn, const CallSource &source, bool withProgress, MemoryHandle &info,
                        MemoryHandle &bits) override
     {
-        return reinterpret_cast<GetPictureFn>(fn)(source.bytes.c_str(), LONG(source.length),
+        return reinterpret_cast<GetPictureFn>(fn)(source.bytes.c_str(), LONG_PTR(source.length),
                                                   source.flag, &info, &bits,
                                                   withProgress ? &relayProgress : nullptr, 0);
     }
@@ -281,6 +288,16 @@ class WindowsPlatform final : public Platform
     HMODULE module_ = nullptr;
 };
 
+// A handle of our own to what a standard handle is now, apart from the C
+// library's descriptors, which are about to be pointed elsewhere.
+HANDLE keep(DWORD which)
+{
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    const HANDLE process = GetCurrentProcess();
+    DuplicateHandle(process, GetStdHandle(which), process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    return copy;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -288,18 +305,28 @@ int main(int argc, char **argv)
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(&lastChance);
     if (argc < 2) {
-        std::fputs("nubivu-spihost32: started by the program only\n", stderr);
+        std::fputs("nubivu-spihost: started by the program only\n", stderr);
         return 2;
     }
-    // The channel is what standard input and output were; from here on
-    // anything printed, by us or by a plug-in, goes to the error output.
-    const HANDLE channelIn = GetStdHandle(STD_INPUT_HANDLE);
-    const HANDLE channelOut = GetStdHandle(STD_OUTPUT_HANDLE);
-    const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
-    SetStdHandle(STD_OUTPUT_HANDLE, errors);
-    SetStdHandle(STD_INPUT_HANDLE, INVALID_HANDLE_VALUE);
+    // The channel is what standard input and output were. It is answered on
+    // through handles of our own: pointing the C library's descriptors 0 and
+    // 1 elsewhere closes the handles they held, and the next file opened
+    // could take over their numbers. From here on anything printed, by us or
+    // by a plug-in, goes to the error output, and nothing reads the channel
+    // but the loop.
+    const HANDLE channelIn = keep(STD_INPUT_HANDLE);
+    const HANDLE channelOut = keep(STD_OUTPUT_HANDLE);
+    if (channelIn == INVALID_HANDLE_VALUE || channelOut == INVALID_HANDLE_VALUE)
+        return 2;
+    const int nothing = _open("NUL", _O_RDONLY | _O_BINARY);
+    if (nothing >= 0) {
+        _dup2(nothing, _fileno(stdin));
+        _close(nothing);
+    }
     _dup2(_fileno(stderr), _fileno(stdout));
     _setmode(_fileno(stdout), _O_BINARY);
+    SetStdHandle(STD_INPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdin))));
+    SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
 
     const HANDLE sharedFile = CreateFileA(argv[1], GENERIC_READ | GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -27,7 +27,7 @@ LessonWindows::LessonWindows(const ScreenMetrics& screen, const WindowServices& 
     main_ = std::make_unique<MainWindow>(lesson_, formats_, screen, services);
     // Made once the main window stands, before anything loads a picture.
     // Wine makes its prefix meanwhile, not when the first Windows plug-in loads.
-    Wine().prepareInBackground();
+    for (int bits : {32, 64}) Wine(bits).prepareInBackground();
     plugins_ = std::make_unique<PluginManager>(formats_, pluginOptions());
     plugins_->setObjectName(QStringLiteral("SPIs1"));
     // A broken library is passed over and named once the main window is up.

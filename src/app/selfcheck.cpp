@@ -1,13 +1,17 @@
 #include "app/selfcheck.h"
 
+#include "app/applicationsetup.h"
 #include "app/lessonwindows.h"
 #include "core/installdirs.h"
 #include "pictures/formatregistry.h"
 #include "spi/plugin.h"
+#include "spi/pluginlibraryloader.h"
 #include "spi/pluginmanager.h"
+#include "spi/wine.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <cstdio>
@@ -23,6 +27,8 @@ void print(const char* label, const QString& folder, const QStringList& found) {
 
 int runSelfCheck(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The program's name, which its cache folder (Wine's prefixes) goes by.
+    setApplicationIdentity();
     const QString help = findHelpFolder();
     const QStringList pages =
         QDir(help).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
@@ -63,6 +69,29 @@ int runSelfCheck(int argc, char** argv) {
         for (qsizetype f = 0; f < spi.extensions().size(); ++f)
             std::printf("  %s  %s\n", qPrintable(spi.extensions()[f]),
                         qPrintable(spi.descriptions().value(f)));
+    }
+    // Each Windows plug-in with its width, and whether the Wine of that width
+    // runs here (or why not).
+    QStringList files;
+    for (int i = 0; i < manager.count(); ++i) files << manager.items(i)->fileName();
+    for (const SkippedPlugin& skipped : manager.skippedPlugins()) files << skipped.fileName;
+    Wine wines[2] = {Wine(32), Wine(64)};
+    for (const QString& file : files) {
+        QFile head(file);
+        if (!head.open(QIODevice::ReadOnly) || !head.read(2).startsWith("MZ")) continue;
+        QString why;
+        const int bits = PluginLibraryLoader::windowsBits(file, &why);
+        if (bits == 0) {
+            std::printf("windows plug-in: %s: %s\n", qPrintable(file), qPrintable(why));
+            continue;
+        }
+        Wine& wine = wines[bits == 32 ? 0 : 1];
+        if (wine.runs(&why))
+            std::printf("windows plug-in: %s: %d-bit, Wine runs (%s)\n", qPrintable(file), bits,
+                        qPrintable(wine.program()));
+        else
+            std::printf("windows plug-in: %s: %d-bit, Wine does not run: %s\n", qPrintable(file),
+                        bits, qPrintable(why));
     }
     for (const SkippedPlugin& skipped : manager.skippedPlugins()) {
         // Most messages name the file already.

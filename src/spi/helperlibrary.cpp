@@ -45,27 +45,6 @@ void closeFd(int& fd) {
 
 namespace {
 
-// The environment of Wine's helper: a prefix of our own in the user's cache
-// folder, no debugger, no crash dialog, no add-on prompts, no menu entries,
-// and a Japanese locale so that the ANSI code page is 932.
-std::vector<std::string> wineEnvironment() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string_view v(*e);
-        if (v.starts_with("WINEPREFIX=") || v.starts_with("WINEDLLOVERRIDES=") ||
-            v.starts_with("WINEDEBUG=") || v.starts_with("LC_ALL=") || v.starts_with("LANG=") ||
-            v.starts_with("DISPLAY="))
-            continue;
-        env.emplace_back(v);
-    }
-    env.push_back("WINEPREFIX=" + QFile::encodeName(Wine::prefix()).toStdString());
-    env.push_back("WINEDLLOVERRIDES=mscoree,mshtml=;winedbg.exe,winemenubuilder.exe=d");
-    env.push_back("WINEDEBUG=-all");
-    env.push_back("LANG=ja_JP.UTF-8");
-    env.push_back("LC_ALL=ja_JP.UTF-8");
-    return env;
-}
-
 // A file in shared memory that both Wine's helper and the program can open by name.
 int sharedFile(std::string& path) {
     static int counter = 0;
@@ -88,7 +67,12 @@ std::string windowsPath(const std::string& posix) {
 
 } // namespace
 
-std::unique_ptr<HelperProcess> HelperProcess::start(const HelperCommand& command) {
+qint64 HelperProcess::now() { return nowMs(); }
+
+std::unique_ptr<HelperProcess> HelperProcess::start(const HelperCommand& command, int errors) {
+    // Wine's server and services must not be started by the helper, which
+    // would hand them its channel.
+    startWineServer(command);
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
     std::unique_ptr<HelperProcess> process(new HelperProcess);
@@ -111,11 +95,12 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperCommand& command
         posix_spawn_file_actions_adddup2(&actions, childChannel, 1);
         args.push_back(QFile::encodeName(command.windowsHelper).toStdString());
         args.push_back(windowsPath(process->sharedPath_));
-        env = wineEnvironment();
+        env = wineEnvironment(command.winePrefix);
     } else {
         posix_spawn_file_actions_adddup2(&actions, childChannel, kChannelFd);
         posix_spawn_file_actions_adddup2(&actions, childMemory, kSharedMemoryFd);
     }
+    if (errors >= 0) posix_spawn_file_actions_adddup2(&actions, errors, 2);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -257,6 +242,17 @@ std::unique_ptr<HelperLibrary> HelperLibrary::open(std::unique_ptr<HelperProcess
         new HelperLibrary(HelperCommand{}, path, std::move(policy)));
     library->process_ = std::move(process);
     if (!library->loadInHelper(reason)) return nullptr;
+    return library;
+}
+
+std::unique_ptr<HelperLibrary> HelperLibrary::open(const HelperCommand& command,
+                                                   std::unique_ptr<HelperProcess> started,
+                                                   const QString& path, HelperPolicy policy,
+                                                   QString* reason) {
+    std::unique_ptr<HelperLibrary> library(new HelperLibrary(command, path, std::move(policy)));
+    library->process_ = std::move(started);
+    const bool loaded = library->process_ ? library->loadInHelper(reason) : library->ready(reason);
+    if (!loaded) return nullptr;
     return library;
 }
 

@@ -31,11 +31,13 @@ struct HelperPolicy {
     std::function<void(const QString& fileName)> onSetAside;
 };
 
-// How a helper is started: the native helper program, or Wine with the
-// helper for Windows plug-ins.
+// How a helper is started: the native helper program, or Wine's loader with
+// the helper for Windows plug-ins of its width.
 struct HelperCommand {
-    QString program;       // the native helper, or wine
+    QString program;       // the native helper, or Wine's loader
     QString windowsHelper; // the helper Wine runs; empty for the native one
+    QString winePrefix;    // Wine's prefix for it
+    QString wineServer;    // the Wine server of that loader
     bool windows() const { return !windowsHelper.isEmpty(); }
 };
 
@@ -43,8 +45,9 @@ struct HelperCommand {
 class HelperProcess {
 public:
     ~HelperProcess();
-    // Starts the helper; null when it cannot be started.
-    static std::unique_ptr<HelperProcess> start(const HelperCommand& command);
+    // Starts the helper; null when it cannot be started. errors: where its
+    // error output goes (-1: where ours goes).
+    static std::unique_ptr<HelperProcess> start(const HelperCommand& command, int errors = -1);
     // A helper at the other end of channel that was started some other way
     // (by a test or a fuzz target); takes both descriptors.
     static std::unique_ptr<HelperProcess> adopt(int channel, int sharedMemory);
@@ -59,6 +62,8 @@ public:
     std::optional<Reply> receive(qint64 deadlineMs);
     int sharedMemory() const { return sharedMemory_; }
     pid_t pid() const { return pid_; }
+    // The clock of the deadlines, in ms.
+    static qint64 now();
 
 private:
     HelperProcess() = default;
@@ -76,6 +81,12 @@ public:
     // The plug-in at path loaded in a new helper, or null (reason says why).
     static std::unique_ptr<HelperLibrary> open(const HelperCommand& command, const QString& path,
                                                HelperPolicy policy = {}, QString* reason = nullptr);
+    // The same on a helper of command that runs already (and has loaded no
+    // plug-in); restarted from command after a failure.
+    static std::unique_ptr<HelperLibrary> open(const HelperCommand& command,
+                                               std::unique_ptr<HelperProcess> started,
+                                               const QString& path, HelperPolicy policy = {},
+                                               QString* reason = nullptr);
     // The same on a helper already running; after a failure nothing is restarted.
     static std::unique_ptr<HelperLibrary> open(std::unique_ptr<HelperProcess> process,
                                                const QString& path, HelperPolicy policy = {},

@@ -11,15 +11,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QtEndian>
 
 namespace nubivu {
 
 namespace {
 
-QByteArray headOf(const QString& path) {
+QByteArray headOf(const QString& path, qint64 size = 4) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.read(4);
+    return file.read(size);
 }
 
 bool isElf(const QString& path) {
@@ -64,6 +65,30 @@ QString PluginLibraryLoader::helperProgram() const {
     return QFileInfo(beside).isExecutable() ? beside : QString();
 }
 
+int PluginLibraryLoader::windowsBits(const QString& path, QString* why) {
+    QFile file(path);
+    QByteArray pe;
+    if (file.open(QIODevice::ReadOnly)) {
+        // The DOS header names where the PE header starts (at 0x3C).
+        const QByteArray dos = file.read(64);
+        if (dos.size() == 64 && dos.startsWith("MZ")) {
+            const quint32 at = qFromLittleEndian<quint32>(dos.constData() + 0x3C);
+            if (file.seek(at)) pe = file.read(6);
+        }
+    }
+    if (pe.size() < 6 || !pe.startsWith(QByteArray("PE\0\0", 4))) {
+        if (why) *why = QString::fromUtf8(msg::SpiSkipWindowsNoHeader);
+        return 0;
+    }
+    const quint16 machine = qFromLittleEndian<quint16>(pe.constData() + 4);
+    if (machine == 0x014C) return 32;
+    if (machine == 0x8664) return 64;
+    if (why)
+        *why = QString::fromUtf8(msg::SpiSkipWindowsMachine)
+                   .arg(QStringLiteral("%1").arg(machine, 4, 16, QLatin1Char('0')).toUpper());
+    return 0;
+}
+
 PluginLibraryLoader::Place PluginLibraryLoader::placeOf(const QString& path) const {
     if (headOf(path).startsWith("MZ")) return Place::WineHelper;
     if (!isElf(path) || isShipped(path) || thirdPartyInProcess()) return Place::InProcess;
@@ -76,14 +101,17 @@ std::unique_ptr<PluginLibrary> PluginLibraryLoader::load(const QString& path) {
     const Place place = placeOf(path);
     const HelperPolicy policy{settings_.helperLimits, onSetAside_};
     if (place == Place::WineHelper) {
-        Wine& wine = settings_.wine;
-        HelperCommand command{wine.program(), wine.windowsHelper()};
+        const int bits = windowsBits(path, &lastError_);
+        if (bits == 0) return nullptr;
+        Wine& wine = bits == 32 ? settings_.wine32 : settings_.wine64;
+        const HelperCommand command = wine.helperCommand();
         if (command.program.isEmpty()) {
-            lastError_ = QString::fromUtf8(msg::SpiWineMissing);
+            lastError_ = QString::fromUtf8(msg::SpiWineMissing).arg(bits);
             return nullptr;
         }
         if (command.windowsHelper.isEmpty()) {
-            lastError_ = QString::fromUtf8(msg::SpiWindowsHelperMissing);
+            lastError_ =
+                QString::fromUtf8(msg::SpiWindowsHelperMissing).arg(wine.windowsHelperName());
             return nullptr;
         }
         QString why;
@@ -91,13 +119,15 @@ std::unique_ptr<PluginLibrary> PluginLibraryLoader::load(const QString& path) {
             lastError_ = QString::fromUtf8(msg::SpiWineDoesNotRun).arg(why);
             return nullptr;
         }
-        return HelperLibrary::open(command, path, policy, &lastError_);
+        // The helper that answered the question runs this plug-in.
+        return HelperLibrary::open(command, wine.takeAnsweredHelper(), path, policy, &lastError_);
     }
     if (place == Place::Helper) {
         const QString program = helperProgram();
         // A copy of the program without its helper still shows pictures.
         if (!program.isEmpty())
-            return HelperLibrary::open(HelperCommand{program, {}}, path, policy, &lastError_);
+            return HelperLibrary::open(HelperCommand{program, {}, {}, {}}, path, policy,
+                                       &lastError_);
         qWarning("nubivu: the plug-in helper is missing; %s runs in process", qPrintable(path));
     }
     DlopenLoader system;

@@ -19,8 +19,10 @@ struct PluginLibrarySettings {
     std::optional<bool> thirdPartyInProcess;
     // The native helper program; empty: the one beside the program, if it is there.
     QString helperProgram;
-    // The Wine that Windows plug-ins run under: the machine's unless a test gives its own.
-    Wine wine;
+    // The Wines that 32-bit and 64-bit Windows plug-ins run under: the
+    // machine's unless a test gives its own.
+    Wine wine32{32};
+    Wine wine64{64};
     HelperTimeouts helperLimits;
 };
 
@@ -38,6 +40,10 @@ public:
     enum class Place { InProcess, Helper, WineHelper };
     // Where the library at path runs.
     Place placeOf(const QString& path) const;
+    // The width of the Windows plug-in at path by its PE header's machine
+    // field: 32 (0x014C, x86) or 64 (0x8664, x86-64); 0 for anything else,
+    // and why says what it is.
+    static int windowsBits(const QString& path, QString* why = nullptr);
     // Folders whose plug-ins ship with the program.
     static bool isShipped(const QString& path);
 

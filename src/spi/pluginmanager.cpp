@@ -90,7 +90,8 @@ PluginManager::PluginManager(FormatRegistry& formats, PluginManagerOptions optio
               [this](const QString& fileName) { Q_EMIT pluginSetAside(fileName); }) {
     if (!options_.searchAtStart) return;
     try {
-        search(QStringLiteral("*.spi"));
+        // Plug-ins for 64-bit Windows are most often named *.sph.
+        search(QStringLiteral("*.spi;*.sph"));
     } catch (...) {
         // A manager never made leaves nothing registered behind.
         unloadAll();
@@ -149,8 +150,8 @@ void PluginManager::search(const QString& mask) {
 void PluginManager::searchFolder(const QString& folder, const QString& mask) {
     // Plain files only: hidden files and folders are never plug-ins.
     const QDir dir(folder);
-    const QStringList names =
-        dir.entryList(QStringList{mask}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList names = dir.entryList(mask.split(QLatin1Char(';'), Qt::SkipEmptyParts),
+                                            QDir::Files, QDir::Name | QDir::IgnoreCase);
 
     QStringList candidates;
     for (const QString& name : names) {

@@ -45,7 +45,7 @@ struct PluginManagerOptions {
     // default the Susie folder and the program's folder, as designed (the
     // program's folder of an installed copy takes in <prefix>/lib/nubivu/plugins).
     PluginFolders folders = {PluginFolder::SusieFolder, PluginFolder::ProgramFolder};
-    // Looks for "*.spi" there as the manager is made.
+    // Looks for "*.spi" and "*.sph" there as the manager is made.
     bool searchAtStart = false;
     // A file that fails to open as a plug-in (not loadable, no GetPluginInfo,
     // or missing an entry point its kind needs) is passed over and noted,

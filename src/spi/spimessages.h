@@ -21,10 +21,14 @@ inline const char* const SpiSkipMissingSymbol = "必要な関数 %1 がどのラ
 inline const char* const SpiSkipMissingEntryPoint = "Susie Pluginの関数 %1 がありません";
 inline const char* const SpiSkipOther = "ロードできませんでした (%1)";
 inline const char* const SpiSkippedIntro = "次のSusie Pluginは読み込めなかったので使いません:";
-// Why a Windows plug-in cannot run.
-inline const char* const SpiWineMissing = "Wine is not installed";
+inline const char* const SpiSkipWindowsNoHeader =
+    "Windows用のプログラムのヘッダーがありません (壊れたファイルです)";
+inline const char* const SpiSkipWindowsMachine =
+    "x86用でもx64用でもないWindows用のライブラリです (machine 0x%1)";
+// Why a Windows plug-in cannot run (%1: its width in bits).
+inline const char* const SpiWineMissing = "Wine is not installed (%1-bit)";
 inline const char* const SpiWindowsHelperMissing =
-    "Windows用Pluginの補助プログラム nubivu-spihost32.exe がありません";
+    "Windows用Pluginの補助プログラム %1 がありません";
 inline const char* const SpiWineDoesNotRun = "Wineが動きません (%1)";
 // A plug-in run in the helper that crashed, hung or answered wrongly three times.
 inline const char* const SpiSetAside =

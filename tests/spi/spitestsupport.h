@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -47,17 +48,30 @@ inline PluginManagerOptions withFolders(PluginManagerOptions options,
     return options;
 }
 
+// A test plug-in's path; a name without an extension is a *.spi.
 inline QString pluginPath(const QString& name) {
-    return QStringLiteral(NUBIVU_TEST_PLUGIN_DIR "/") + name + QStringLiteral(".spi");
+    return QStringLiteral(NUBIVU_TEST_PLUGIN_DIR "/") + name +
+           (name.contains(QLatin1Char('.')) ? QString() : QStringLiteral(".spi"));
 }
 
 // Copies a test plug-in into folder (as fileName, default its own name); the copy's path.
 inline QString copyPlugin(const QString& name, const QString& folder, QString fileName = {}) {
-    if (fileName.isEmpty()) fileName = name + QStringLiteral(".spi");
+    if (fileName.isEmpty()) fileName = QFileInfo(pluginPath(name)).fileName();
     const QString target = QDir(folder).filePath(fileName);
     QFile::remove(target);
     if (!QFile::copy(pluginPath(name), target)) qFatal("cannot copy plug-in %s", qPrintable(name));
     return target;
+}
+
+// The start of a Windows library for the machine (PE header's field):
+// 0x014C x86, 0x8664 x86-64. Enough for where it runs, not to load it.
+inline QByteArray windowsLibraryHead(quint16 machine) {
+    QByteArray dos("MZ\x90\0", 4);
+    dos.append(QByteArray(0x3C - 4, '\0'));
+    dos.append(QByteArray("\x40\0\0\0", 4)); // the PE header at 0x40
+    QByteArray pe("PE\0\0", 4);
+    pe.append(char(machine & 0xFF)).append(char(machine >> 8));
+    return dos + pe + QByteArray(20, '\0');
 }
 
 // A picture of the test format.

@@ -15,9 +15,15 @@
 #include "ui/skippedpluginsreport.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 using namespace nubivu;
 using namespace nubivu::test;
@@ -45,7 +51,57 @@ HelperLibrary& helperOf(Plugin& spi) {
     return *library;
 }
 
+// The misbehaving test plug-in run by the native helper (bits 0) or, built
+// for Windows, by the helper of its width under Wine.
+QString wildPlugin(int bits) {
+    if (bits == 32) return QStringLiteral("winnubi");
+    if (bits == 64) return QStringLiteral("winnubi64.sph");
+    return QStringLiteral("nubitest_wild");
+}
+
+// The machine's Wine of a width with the helper of the build tree, asked once
+// whether it runs. Its prefix is kept in the cache folder, as the program
+// keeps its own, but apart from the program's: the tests end its server.
+Wine& testWine(int bits) {
+    const auto make = [](int b) {
+        return Wine{b, std::nullopt,
+                    QStringLiteral(NUBIVU_RUNTIME_DIR "/nubivu-spihost%1.exe").arg(b),
+                    QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                        QStringLiteral("/tests-wine-%1").arg(b)};
+    };
+    static Wine wines[2] = {make(32), make(64)};
+    return wines[bits == 32 ? 0 : 1];
+}
+
+// Why the plug-in of a width cannot run here; empty when it can.
+QString whyNotHere(int bits) {
+    if (bits == 0) return {};
+#ifndef NUBIVU_HAVE_WINDOWS32_TEST_PLUGIN
+    if (bits == 32)
+        return QStringLiteral("no mingw-w64 i686 compiler, so no 32-bit Windows test plug-in");
+#endif
+#ifndef NUBIVU_HAVE_WINDOWS64_TEST_PLUGIN
+    if (bits == 64)
+        return QStringLiteral("no mingw-w64 x86_64 compiler, so no 64-bit Windows test plug-in");
+#endif
+    Wine& wine = testWine(bits);
+    if (wine.program().isEmpty())
+        return QStringLiteral("Wine for %1-bit Windows programs is not installed").arg(bits);
+    QString why;
+    if (!wine.runs(&why))
+        return QStringLiteral("Wine for %1-bit Windows programs does not run here: %2")
+            .arg(bits)
+            .arg(why);
+    return {};
+}
+
 } // namespace
+
+#define SKIP_WHERE_IT_CANNOT_RUN(bits)                                                             \
+    do {                                                                                           \
+        const QString why = whyNotHere(bits);                                                      \
+        if (!why.isEmpty()) QSKIP(qPrintable(why));                                                \
+    } while (false)
 
 class TestHelperPlugin : public QObject {
     Q_OBJECT
@@ -67,18 +123,21 @@ class TestHelperPlugin : public QObject {
         settings.thirdPartyInProcess = false;
         settings.helperProgram = QStringLiteral(NUBIVU_RUNTIME_DIR "/nubivu-spihost");
         settings.helperLimits.pictureMs = 400;
+        settings.wine32 = testWine(32);
+        settings.wine64 = testWine(64);
         return settings;
     }
 
     // A manager with a private copy of the misbehaving test plug-in, run in
-    // the helper, whose set-aside plug-ins are named as the program names them.
-    std::unique_ptr<PluginManager> manager() {
+    // the helper (bits: see wildPlugin), whose set-aside plug-ins are named
+    // as the program names them.
+    std::unique_ptr<PluginManager> manager(int bits = 0) {
         PluginManagerOptions options;
         options.macBinary = false;
         options.libraries = inHelper();
         auto spis = std::make_unique<PluginManager>(formats_, options);
         reportSetAsidePlugins(*spis, reportWindow_, prompter_);
-        spis->search(copyPlugin(QStringLiteral("nubitest_wild"), dir_.path()));
+        spis->search(copyPlugin(wildPlugin(bits), dir_.path()));
         if (spis->count() != 1) qFatal("the test plug-in did not load");
         return spis;
     }
@@ -109,10 +168,16 @@ private Q_SLOTS:
         PluginLibrarySettings chosen = inHelper();
         chosen.thirdPartyInProcess = true; // the user's choice
         QCOMPARE(PluginLibraryLoader(chosen).placeOf(copy), PluginLibraryLoader::Place::InProcess);
-        // A Windows library goes to Wine's helper; anything else that is no
-        // shared object is refused by the system loader as before.
+        // A Windows library goes to Wine's helper of its width; anything else
+        // that is no shared object is refused by the system loader as before.
         QCOMPARE(loader.placeOf(picture(QStringLiteral("win.spi"), "MZ\x90")),
                  PluginLibraryLoader::Place::WineHelper);
+        for (const auto& [machine, bits] : {std::pair{0x014C, 32}, {0x8664, 64}, {0xAA64, 0}}) {
+            const QString file =
+                picture(QStringLiteral("pe.sph"), windowsLibraryHead(quint16(machine)));
+            QCOMPARE(PluginLibraryLoader::windowsBits(file), bits);
+        }
+        QCOMPARE(PluginLibraryLoader::windowsBits(picture(QStringLiteral("win.spi"), "MZ\x90")), 0);
         QCOMPARE(loader.placeOf(picture(QStringLiteral("junk.spi"), "junk")),
                  PluginLibraryLoader::Place::InProcess);
     }
@@ -157,27 +222,47 @@ private Q_SLOTS:
     }
 
     // Crashes, hangs and lies end in the designed failure; the next picture loads.
+    // The same for the Windows plug-ins under Wine (bits 32, 64), whose
+    // printing would land in the helper's answers if it reached the channel.
     void misbehaviourFailsLikeThePlugin_data() {
+        QTest::addColumn<int>("bits");
         QTest::addColumn<int>("act");
         QTest::addColumn<int>("failures"); // counted against the plug-in
-        QTest::newRow("crash in GetPicture") << int(NUBI_WILD_CRASH) << 1;
-        QTest::newRow("hang in GetPicture") << int(NUBI_WILD_HANG) << 1;
-        QTest::newRow("quiet exit") << int(NUBI_WILD_EXIT) << 1;
-        QTest::newRow("crash in IsSupported") << int(NUBI_WILD_PROBE_CRASH) << 1;
-        QTest::newRow("pixel handle too short") << int(NUBI_LIE_SHORT_BITS) << 0;
-        QTest::newRow("handle not from LocalAlloc") << int(NUBI_LIE_FOREIGN_HANDLE) << 0;
-        QTest::newRow("prints on standard output") << int(NUBI_WILD_CHATTY) << -1; // decodes
+        const struct {
+            const char* name;
+            int act, failures;
+            bool windowsToo;
+        } rows[] = {
+            {"crash in GetPicture", NUBI_WILD_CRASH, 1, true},
+            {"hang in GetPicture", NUBI_WILD_HANG, 1, true},
+            {"quiet exit", NUBI_WILD_EXIT, 1, true},
+            {"crash in IsSupported", NUBI_WILD_PROBE_CRASH, 1, true},
+            {"pixel handle too short", NUBI_LIE_SHORT_BITS, 0, true},
+            {"handle not from LocalAlloc", NUBI_LIE_FOREIGN_HANDLE, 0, false},
+            {"prints on standard output", NUBI_WILD_CHATTY, -1, true}, // decodes
         // The helper's address-space ceiling refuses the claim. AddressSanitizer
         // reserves terabytes for itself, so a sanitized helper has none.
 #ifndef NUBIVU_UNDER_ASAN
-        QTest::newRow("asks for 8 GiB") << int(NUBI_WILD_GREEDY) << 1;
+            {"asks for 8 GiB", NUBI_WILD_GREEDY, 1, false},
 #endif
+        };
+        for (int bits : {0, 64, 32})
+            for (const auto& row : rows)
+                if (bits == 0 || row.windowsToo)
+                    QTest::addRow("%s%s",
+                                  bits == 0    ? ""
+                                  : bits == 32 ? "32-bit Windows: "
+                                               : "64-bit Windows: ",
+                                  row.name)
+                        << bits << row.act << row.failures;
     }
     void misbehaviourFailsLikeThePlugin() {
+        QFETCH(int, bits);
         QFETCH(int, act);
         QFETCH(int, failures);
+        SKIP_WHERE_IT_CANNOT_RUN(bits);
         FakePrompter& prompter = prompter_;
-        const auto spis = manager();
+        const auto spis = manager(bits);
         HelperLibrary& helper = helperOf(*spis->items(0));
         const pid_t first = helper.helperPid();
         PicturePane pane;
@@ -196,9 +281,17 @@ private Q_SLOTS:
         QVERIFY(prompter.asked.empty());
     }
 
+    void setAsideAfterThreeFailures_data() {
+        QTest::addColumn<int>("bits");
+        QTest::newRow("native") << 0;
+        QTest::newRow("64-bit Windows") << 64;
+        QTest::newRow("32-bit Windows") << 32;
+    }
     void setAsideAfterThreeFailures() {
+        QFETCH(int, bits);
+        SKIP_WHERE_IT_CANNOT_RUN(bits);
         FakePrompter& prompter = prompter_;
-        const auto spis = manager();
+        const auto spis = manager(bits);
         HelperLibrary& helper = helperOf(*spis->items(0));
         PicturePane pane;
         const QString crash =
@@ -254,30 +347,33 @@ private Q_SLOTS:
         QCOMPARE(helperOf(*spis->items(0)).failures(), 0); // a plug-in's own answer, not a failure
     }
 
-    // The 32-bit Windows test plug-in through Wine: its CP932 texts, file
-    // names as Wine paths (through memory where CP932 cannot spell one), a
-    // crash that only the helper feels.
+    // The Windows test plug-ins through Wine: their CP932 texts, pictures
+    // from a file (its name as a Wine path, through memory where CP932
+    // cannot spell it) and from memory, a crash that only the helper feels.
+    void windowsPluginThroughWine_data() {
+        QTest::addColumn<int>("bits");
+        QTest::newRow("64-bit") << 64;
+        QTest::newRow("32-bit") << 32;
+    }
     void windowsPluginThroughWine() {
-#ifndef NUBIVU_HAVE_WINDOWS_TEST_PLUGIN
-        QSKIP("no mingw-w64 i686 compiler, so no Windows test plug-in");
-#else
-        Wine wine{std::nullopt, QStringLiteral(NUBIVU_RUNTIME_DIR "/nubivu-spihost32.exe")};
-        QString why;
-        if (wine.program().isEmpty()) QSKIP("Wine is not installed");
-        if (!wine.runs(&why)) QSKIP(qPrintable(QStringLiteral("Wine does not run here: ") + why));
+        QFETCH(int, bits);
+        SKIP_WHERE_IT_CANNOT_RUN(bits);
         QDir(dir_.path()).mkpath(QStringLiteral("天気"));
         QDir(dir_.path()).mkpath(QStringLiteral("pluie é"));
         PluginManagerOptions options;
         options.macBinary = false;
         options.libraries = inHelper();
-        options.libraries.wine = wine;
+        options.skipFaultyLibraries = true;
         PluginManager spis(formats_, options);
-        spis.search(copyPlugin(QStringLiteral("winnubi"), dir_.filePath(QStringLiteral("天気"))));
-        QCOMPARE(spis.count(), 1);
+        spis.search(copyPlugin(wildPlugin(bits), dir_.filePath(QStringLiteral("天気"))));
+        QVERIFY2(spis.count() == 1, spis.skippedPlugins().empty()
+                                        ? "not loaded"
+                                        : qPrintable(spis.skippedPlugins()[0].message));
         Plugin& spi = *spis.items(0);
         QCOMPARE(spi.classType().name, "ImportPlugin");
         QCOMPARE(spi.pluginInfo(), QStringLiteral("なびゅ試験プラグイン"));
         QCOMPARE(spi.descriptions(), QStringList{QStringLiteral("テスト画像")});
+        QCOMPARE(PluginLibraryLoader::windowsBits(spi.fileName()), bits);
 
         PicturePane pane;
         for (const char* folder : {"天気", "pluie é"}) {
@@ -290,6 +386,8 @@ private Q_SLOTS:
             QCOMPARE(static_cast<ImportPlugin&>(spi).GetPictureInfo(name.constData(), 0,
                                                                     SPI_SOURCE_FILE, &info),
                      0);
+            QCOMPARE(info.width, 7);
+            QCOMPARE(info.color_depth, 24);
             const HLOCAL text = info.text_info;
             const QByteArray seen(static_cast<const char*>(LocalLock(text)));
             LocalUnlock(text);
@@ -300,11 +398,92 @@ private Q_SLOTS:
             else
                 QVERIFY2(seen.startsWith("Z:\\") && seen.endsWith("\\w.nbt"), seen.constData());
         }
+        // From memory, more than the channel holds at once, with rows that
+        // are no multiple of four bytes.
+        QBuffer buffer;
+        buffer.setData(nubiPicture(24, 301, 37, 9) + QByteArray(4 << 20, 'x'));
+        buffer.open(QIODevice::ReadOnly);
+        PluginGraphic graphic(&spis);
+        graphic.loadFromStreamWithName(buffer, QStringLiteral("m.nbt"));
+        verify24(graphic.toBitmap(Bitmap::staticClass())->image(), 301, 37, 9);
+
         QVERIFY(!loadIntoPane(
             pane, picture(QStringLiteral("c.nbt"), nubiPicture(24, 2, 2, 0, NUBI_WILD_CRASH))));
         QVERIFY(loadIntoPane(pane, picture(QStringLiteral("d.nbt"), nubiPicture(24, 2, 2))));
         QCOMPARE(helperOf(spi).failures(), 1);
+    }
+
+    // The Windows helper answers on the channel it was started with, though
+    // the C library's standard output is pointed away from it (the next file
+    // the helper opened used to take over the channel's handle), and a
+    // plug-in's printing leaves the answers whole. Where 64-bit Wine is
+    // installed it must run: this does not skip because Wine seems broken.
+    void windowsHelperAnswersOnItsChannel() {
+#ifndef NUBIVU_HAVE_WINDOWS64_TEST_PLUGIN
+        QSKIP("no mingw-w64 x86_64 compiler, so no 64-bit Windows test plug-in");
+#else
+        const Wine& wine = testWine(64);
+        if (wine.program().isEmpty()) QSKIP("Wine for 64-bit Windows programs is not installed");
+        QVERIFY(wine.prepare());
+        std::unique_ptr<HelperProcess> process = HelperProcess::start(wine.helperCommand());
+        QVERIFY(process);
+        QString why;
+        const auto library = HelperLibrary::open(
+            std::move(process), pluginPath(QStringLiteral("winnubi64.sph")), {}, &why);
+        QVERIFY2(library, qPrintable(why));
+        const QByteArray chatty = nubiPicture(24, 6, 3, 2, NUBI_WILD_CHATTY);
+        HLOCAL info = nullptr;
+        HLOCAL bits = nullptr;
+        QCOMPARE(library->GetPicture(chatty.constData(), chatty.size(), SPI_SOURCE_MEMORY, &info,
+                                     &bits, nullptr, 0),
+                 0);
+        QCOMPARE(LocalSize(bits), size_t(20 * 3)); // rows of 18 bytes padded to 20
+        LocalFree(info);
+        LocalFree(bits);
+        QCOMPARE(library->failures(), 0);
 #endif
+    }
+
+    // Wine's server and services, which outlive the helper that needed them,
+    // hold nothing of the program's: a reader of the helper's error output
+    // sees its end once the helper is gone, also when that helper was the
+    // first of a cold server.
+    void wineKeepsNoPipeOpen() {
+        SKIP_WHERE_IT_CANNOT_RUN(64);
+        const HelperCommand command = testWine(64).helperCommand();
+        QProcess stop;
+        QProcessEnvironment env;
+        for (const std::string& e : wineEnvironment(command.winePrefix)) {
+            const QString pair = QString::fromStdString(e);
+            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        }
+        stop.setProcessEnvironment(env);
+        // Ended, and gone: a server on its way out still answers.
+        for (const char* step : {"-k", "-w"}) {
+            stop.start(command.wineServer, {QString::fromLatin1(step)});
+            QVERIFY(stop.waitForFinished(30000));
+        }
+
+        int errors[2];
+        QVERIFY(::pipe2(errors, O_CLOEXEC) == 0);
+        std::unique_ptr<HelperProcess> process = HelperProcess::start(command, errors[1]);
+        ::close(errors[1]);
+        QVERIFY(process);
+        QString why;
+        QVERIFY2(HelperLibrary::open(std::move(process),
+                                     pluginPath(QStringLiteral("winnubi64.sph")), {}, &why),
+                 qPrintable(why));
+        // The library and its helper are gone by now.
+        QElapsedTimer clock;
+        clock.start();
+        char buffer[256];
+        ssize_t n = 1;
+        while (n != 0 && clock.elapsed() < 20000) {
+            pollfd fd{errors[0], POLLIN, 0};
+            if (::poll(&fd, 1, 500) > 0) n = ::read(errors[0], buffer, sizeof buffer);
+        }
+        ::close(errors[0]);
+        QCOMPARE(n, ssize_t(0));
     }
 
     // A helper that is killed from outside while idle counts as one failure

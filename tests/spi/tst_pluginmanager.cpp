@@ -274,15 +274,22 @@ private Q_SLOTS:
             writeFile(dir.filePath(QStringLiteral("d.spi")), "junk: not even a library");
         const QString e =
             copyPlugin(QStringLiteral("nubitest_preview"), dir.path(), QStringLiteral("e.spi"));
-        QByteArray pe("MZ\x90\0", 4);
-        pe.append(QByteArray(60, '\0'));
-        const QString f = writeFile(dir.filePath(QStringLiteral("f.spi")), pe);
+        // Windows plug-ins, by the PE header's machine field: x86 and x86-64
+        // need Wine, anything else is for another computer, and a file with
+        // no PE header is broken. 64-bit ones are most often *.sph.
+        writeFile(dir.filePath(QStringLiteral("f.spi")), windowsLibraryHead(0x014C));
+        writeFile(dir.filePath(QStringLiteral("f64.sph")), windowsLibraryHead(0x8664));
+        writeFile(dir.filePath(QStringLiteral("farm.sph")), windowsLibraryHead(0xAA64));
+        QByteArray dosOnly("MZ\x90\0", 4);
+        dosOnly.append(QByteArray(60, '\0'));
+        writeFile(dir.filePath(QStringLiteral("fdos.spi")), dosOnly);
         // Copied alone: the library it needs stays behind.
         const QString g =
             copyPlugin(QStringLiteral("nubitest_needsdep"), dir.path(), QStringLiteral("g.spi"));
         PluginManagerOptions options = testOptions();
         options.skipFaultyLibraries = true;
-        options.libraries.wine = Wine{QString()}; // a machine without Wine
+        options.libraries.wine32 = Wine{32, QString()}; // a machine without Wine
+        options.libraries.wine64 = Wine{64, QString()};
         // The folder twice, the second time through a link: every file once.
         const QString link = dir.filePath(QStringLiteral("link"));
         QVERIFY(QFile::link(dir.path(), link));
@@ -297,7 +304,12 @@ private Q_SLOTS:
                      QStringLiteral("b.spi|Susie Pluginの関数 GetPluginInfo がありません"),
                      QStringLiteral("c.spi|Susie Pluginの関数 GetPicture がありません"),
                      QStringLiteral("d.spi|共有ライブラリではありません"),
-                     QStringLiteral("f.spi|Wine is not installed"),
+                     QStringLiteral("f.spi|Wine is not installed (32-bit)"),
+                     QStringLiteral("f64.sph|Wine is not installed (64-bit)"),
+                     QStringLiteral("farm.sph|x86用でもx64用でもないWindows用のライブラリです "
+                                    "(machine 0xAA64)"),
+                     QStringLiteral("fdos.spi|Windows用のプログラムのヘッダーがありません "
+                                    "(壊れたファイルです)"),
                      QStringLiteral("g.spi|必要なライブラリ libnubitestdep.so が見つかりません"),
                  }));
     }

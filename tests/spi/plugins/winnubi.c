@@ -1,8 +1,10 @@
-/* A 32-bit Windows decoder plug-in for the made-up test format (nubitest.h),
- * built with the mingw-w64 i686 compiler and run by the helper under Wine.
- * It talks like the plug-ins users own: stdcall entry points, a 26-byte
- * PictureInfo, texts in code page 932, Windows file names, and the
- * misbehaviour of the WILD variant of the native test plug-in. */
+/* A Windows decoder plug-in for the made-up test format (nubitest.h), built
+ * with the mingw-w64 compilers for 32-bit (i686) and 64-bit (x86_64) Windows
+ * and run by the helper under Wine. It talks like the plug-ins users own:
+ * stdcall entry points (32 bits), a packed PictureInfo whose handle is as
+ * wide as a pointer, pointer-wide probe, length and data arguments, texts in
+ * code page 932, Windows file names, and the misbehaviour of the WILD
+ * variant of the native test plug-in. */
 #include <windows.h>
 
 #include <stdint.h>
@@ -20,7 +22,7 @@ typedef struct PictureInfo {
 } PictureInfo;
 #pragma pack(pop)
 
-typedef int(__stdcall *ProgressFn)(int done, int total, LONG data);
+typedef int(__stdcall *ProgressFn)(int done, int total, LONG_PTR data);
 
 /* "テスト画像" and "なびゅ試験プラグイン" in code page 932. */
 static const char *const texts[] = {
@@ -41,7 +43,7 @@ __declspec(dllexport) int __stdcall GetPluginInfo(int infono, LPSTR buf, int buf
 }
 
 /* The header from a file (name in code page 932, offset) or from memory. */
-static int readHeader(LPCSTR source, LONG len, UINT flag, NubiHeader *h)
+static int readHeader(LPCSTR source, LONG_PTR len, UINT flag, NubiHeader *h)
 {
     unsigned char raw[NUBI_HEADER_SIZE];
     if (flag == 1) {
@@ -54,7 +56,7 @@ static int readHeader(LPCSTR source, LONG len, UINT flag, NubiHeader *h)
         if (f == INVALID_HANDLE_VALUE)
             return 0;
         lstrcpynA(lastName, source, sizeof lastName);
-        int ok = SetFilePointer(f, len, NULL, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+        int ok = SetFilePointer(f, (LONG)len, NULL, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
                  ReadFile(f, raw, sizeof raw, &n, NULL) && n == sizeof raw;
         CloseHandle(f);
         if (!ok)
@@ -63,7 +65,7 @@ static int readHeader(LPCSTR source, LONG len, UINT flag, NubiHeader *h)
     return nubiParseHeader(raw, h);
 }
 
-__declspec(dllexport) int __stdcall IsSupported(LPCSTR filename, DWORD probe)
+__declspec(dllexport) int __stdcall IsSupported(LPCSTR filename, DWORD_PTR probe)
 {
     NubiHeader h;
     (void)filename;
@@ -73,7 +75,7 @@ __declspec(dllexport) int __stdcall IsSupported(LPCSTR filename, DWORD probe)
     return ours;
 }
 
-__declspec(dllexport) int __stdcall GetPictureInfo(LPCSTR source, LONG len, UINT flag,
+__declspec(dllexport) int __stdcall GetPictureInfo(LPCSTR source, LONG_PTR len, UINT flag,
                                                    PictureInfo *info)
 {
     NubiHeader h;
@@ -101,8 +103,8 @@ static void put32(unsigned char *p, uint32_t v)
     p[3] = (unsigned char)(v >> 24);
 }
 
-static int decode(LPCSTR source, LONG len, UINT flag, HLOCAL *pInfo, HLOCAL *pBits,
-                  ProgressFn progress, LONG data, unsigned seedFlip)
+static int decode(LPCSTR source, LONG_PTR len, UINT flag, HLOCAL *pInfo, HLOCAL *pBits,
+                  ProgressFn progress, LONG_PTR data, unsigned seedFlip)
 {
     NubiHeader h;
     if (!readHeader(source, len, flag, &h))
@@ -153,6 +155,12 @@ static int decode(LPCSTR source, LONG len, UINT flag, HLOCAL *pInfo, HLOCAL *pBi
         nubiFillRow(&h, h.height - 1 - row, bits + (SIZE_T)row * stride);
     }
     LocalUnlock(hBits);
+    if (h.lie == NUBI_LIE_SHORT_BITS) {
+        /* The header promises one byte more than the handle holds. */
+        HLOCAL shorter = LocalReAlloc(hBits, imageSize - 1, LMEM_MOVEABLE);
+        if (shorter)
+            hBits = shorter;
+    }
     if (progress && progress((int)h.height, (int)h.height, data)) {
         LocalFree(hInfo);
         LocalFree(hBits);
@@ -163,14 +171,14 @@ static int decode(LPCSTR source, LONG len, UINT flag, HLOCAL *pInfo, HLOCAL *pBi
     return 0;
 }
 
-__declspec(dllexport) int __stdcall GetPicture(LPCSTR source, LONG len, UINT flag, HLOCAL *info,
-                                               HLOCAL *bits, ProgressFn progress, LONG data)
+__declspec(dllexport) int __stdcall GetPicture(LPCSTR source, LONG_PTR len, UINT flag, HLOCAL *info,
+                                               HLOCAL *bits, ProgressFn progress, LONG_PTR data)
 {
     return decode(source, len, flag, info, bits, progress, data, 0);
 }
 
-__declspec(dllexport) int __stdcall GetPreview(LPCSTR source, LONG len, UINT flag, HLOCAL *info,
-                                               HLOCAL *bits, ProgressFn progress, LONG data)
+__declspec(dllexport) int __stdcall GetPreview(LPCSTR source, LONG_PTR len, UINT flag, HLOCAL *info,
+                                               HLOCAL *bits, ProgressFn progress, LONG_PTR data)
 {
     return decode(source, len, flag, info, bits, progress, data, NUBI_PREVIEW_FLIP);
 }
