@@ -5,9 +5,13 @@
 #include "pictures/smoothscale.h"
 #include "ui/uifont.h"
 
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
+#include <cmath>
 
 namespace nubivu {
 
@@ -87,6 +91,86 @@ FullScreenRects FullScreenView::rects() const {
     return layOutFullScreen(size(), sizes, lineHeight());
 }
 
+void FullScreenView::setZoomRegions(const std::array<ZoomRegion*, PaneCount>& regions) {
+    zoom_ = regions;
+    update();
+}
+
+QSize FullScreenView::pictureSize(int pane) const {
+    const FullScreenPane& p = panes_[size_t(pane)];
+    if (p.picture.isNull()) return QSize();
+    return p.pictureSize.isEmpty() ? p.picture.size() : p.pictureSize;
+}
+
+bool FullScreenView::zoomed(int pane) const {
+    return zoom_[size_t(pane)] && zoom_[size_t(pane)]->zoomsInto(pictureSize(pane));
+}
+
+int FullScreenView::paneAt(QPointF point) const {
+    const FullScreenRects layout = rects();
+    const std::vector<int> shown = shownPanes();
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (QRectF(layout.panes[i].picture).contains(point)) return shown[i];
+    return -1;
+}
+
+std::vector<ZoomTarget> FullScreenView::zoomTargets() const {
+    const FullScreenRects layout = rects();
+    const std::vector<int> shown = shownPanes();
+    std::vector<ZoomTarget> targets;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (ZoomRegion* region = zoom_[size_t(shown[i])])
+            targets.push_back({region, pictureSize(shown[i]), QRectF(layout.panes[i].picture)});
+    return targets;
+}
+
+void FullScreenView::zoomChangedHere() {
+    update();
+    Q_EMIT zoomChanged();
+}
+
+void FullScreenView::wheelEvent(QWheelEvent* event) {
+    const int pane = paneAt(event->position());
+    const int notches = event->angleDelta().y();
+    if (blanked_ || pane < 0 || !zoom_[size_t(pane)] || notches == 0) return;
+    const FullScreenRects layout = rects();
+    const std::vector<int> shown = shownPanes();
+    const auto at = std::find(shown.begin(), shown.end(), pane) - shown.begin();
+    zoom_[size_t(pane)]->zoomAbout(pictureSize(pane), QRectF(layout.panes[size_t(at)].picture),
+                                   event->position(), std::pow(ZoomStep, notches / 120.0));
+    zoomChangedHere();
+}
+
+void FullScreenView::mousePressEvent(QMouseEvent* event) {
+    const int pane = paneAt(event->position());
+    if (blanked_ || event->button() != Qt::LeftButton || pane < 0 || !zoomed(pane)) return;
+    dragPane_ = pane;
+    dragFrom_ = event->position();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void FullScreenView::mouseMoveEvent(QMouseEvent* event) {
+    if (dragPane_ < 0) return;
+    for (const ZoomTarget& t : zoomTargets())
+        if (t.region == zoom_[size_t(dragPane_)])
+            t.region->pan(t.picture, t.view, event->position() - dragFrom_);
+    dragFrom_ = event->position();
+    zoomChangedHere();
+}
+
+void FullScreenView::mouseReleaseEvent(QMouseEvent*) {
+    if (dragPane_ < 0) return;
+    dragPane_ = -1;
+    setCursor(Qt::BlankCursor);
+}
+
+void FullScreenView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const int pane = paneAt(event->position());
+    if (pane < 0 || !zoom_[size_t(pane)] || !zoom_[size_t(pane)]->zoomed()) return;
+    zoom_[size_t(pane)]->reset();
+    zoomChangedHere();
+}
+
 const QImage& FullScreenView::scaled(int pane, QSize size) {
     QImage& cached = scaled_[size_t(pane)];
     const QImage& source = panes_[size_t(pane)].picture;
@@ -99,6 +183,15 @@ const QImage& FullScreenView::scaled(int pane, QSize size) {
 }
 
 void FullScreenView::keyPressEvent(QKeyEvent* event) {
+    // Before the play table: Ctrl++ is not "faster", nor Ctrl+0 "all panes".
+    if (const std::optional<ZoomKey> zoom = zoomKeyFor(*event)) {
+        const QPointF pointer = mapFromGlobal(QCursor::pos());
+        zoomByKey(*zoom, zoomTargets(),
+                  rect().contains(pointer.toPoint()) ? std::optional<QPointF>(pointer)
+                                                     : std::nullopt);
+        zoomChangedHere();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_0: solePane_ = -1; break;
     case Qt::Key_1:
@@ -131,7 +224,8 @@ void FullScreenView::paintEvent(QPaintEvent*) {
     const std::vector<int> shown = shownPanes();
     // Scaled before the screen is filled, and the last-decoded picture
     // first: a new row's pictures are then read while still in the cache.
-    for (size_t i = shown.size(); i-- > 0;) scaled(shown[i], layout.panes[i].picture.size());
+    for (size_t i = shown.size(); i-- > 0;)
+        if (!zoomed(shown[i])) scaled(shown[i], layout.panes[i].picture.size());
     painter.fillRect(rect(), Qt::black);
     QFont font = designFont(lineHeight() * 3 / 4);
     painter.setFont(font);
@@ -139,8 +233,21 @@ void FullScreenView::paintEvent(QPaintEvent*) {
     for (size_t i = 0; i < shown.size(); ++i) {
         const int pane = shown[i];
         const FullScreenPaneRects& r = layout.panes[i];
-        const QImage& picture = scaled(pane, r.picture.size());
-        if (!picture.isNull()) painter.drawImage(r.picture.topLeft(), picture);
+        const QImage& image = panes_[size_t(pane)].picture;
+        const QSize size = pictureSize(pane);
+        if (zoomed(pane)) {
+            // The region, in the image's pixels where it holds fewer than the picture.
+            const QRectF region = zoom_[size_t(pane)]->sourceFor(size);
+            const double sx = double(image.width()) / size.width();
+            const double sy = double(image.height()) / size.height();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawImage(QRectF(r.picture), image,
+                              QRectF(region.x() * sx, region.y() * sy, region.width() * sx,
+                                     region.height() * sy));
+        } else {
+            const QImage& picture = scaled(pane, r.picture.size());
+            if (!picture.isNull()) painter.drawImage(r.picture.topLeft(), picture);
+        }
         const QFontMetrics metrics(font);
         const FullScreenPane& p = panes_[size_t(pane)];
         painter.drawText(r.title, Qt::AlignLeft | Qt::AlignVCenter,
