@@ -61,6 +61,7 @@ void FullScreenView::showRow(const std::array<FullScreenPane, PaneCount>& panes,
 }
 
 void FullScreenView::showOn(QScreen* screen) {
+    showCursorForZoom(); // the regions may have changed in the window
     if (screen) {
         setScreen(screen);
         setGeometry(screen->geometry());
@@ -93,6 +94,7 @@ FullScreenRects FullScreenView::rects() const {
 
 void FullScreenView::setZoomRegions(const std::array<ZoomRegion*, PaneCount>& regions) {
     zoom_ = regions;
+    showCursorForZoom();
     update();
 }
 
@@ -125,8 +127,18 @@ std::vector<ZoomTarget> FullScreenView::zoomTargets() const {
 }
 
 void FullScreenView::zoomChangedHere() {
+    showCursorForZoom();
     update();
     Q_EMIT zoomChanged();
+}
+
+void FullScreenView::showCursorForZoom() {
+    // Hidden on the projector, unless a picture is zoomed and may be dragged.
+    const bool zoomed = std::any_of(zoom_.begin(), zoom_.end(),
+                                    [](const ZoomRegion* z) { return z && z->zoomed(); });
+    setCursor(dragPane_ >= 0 ? Qt::ClosedHandCursor
+              : zoomed       ? Qt::OpenHandCursor
+                             : Qt::BlankCursor);
 }
 
 void FullScreenView::wheelEvent(QWheelEvent* event) {
@@ -161,7 +173,7 @@ void FullScreenView::mouseMoveEvent(QMouseEvent* event) {
 void FullScreenView::mouseReleaseEvent(QMouseEvent*) {
     if (dragPane_ < 0) return;
     dragPane_ = -1;
-    setCursor(Qt::BlankCursor);
+    showCursorForZoom();
 }
 
 void FullScreenView::mouseDoubleClickEvent(QMouseEvent* event) {

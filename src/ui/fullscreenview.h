@@ -85,6 +85,7 @@ private:
     int paneAt(QPointF point) const;
     std::vector<ZoomTarget> zoomTargets() const;
     void zoomChangedHere();
+    void showCursorForZoom();
     int lineHeight() const;
     // The pane's picture scaled to size, made once per row and size.
     const QImage& scaled(int pane, QSize size);

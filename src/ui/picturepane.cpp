@@ -40,7 +40,10 @@ void PicturePane::setZoomable(bool zoomable) {
     }
 }
 
-QSize PicturePane::drawSizeAhead() const { return keepAspect_ || !isVisible() ? QSize() : size(); }
+QSize PicturePane::drawSizeAhead() const {
+    // Zoomed, the next picture of the kept size is drawn in part, never stretched whole.
+    return keepAspect_ || !isVisible() || zoom_.zoomed() ? QSize() : size();
+}
 
 void PicturePane::paintEvent(QPaintEvent*) {
     Graphic* graphic = picture_.graphic();

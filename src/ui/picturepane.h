@@ -31,7 +31,8 @@ public:
     QRect pictureRect() const;
     // The size the next picture will be drawn at, known before it is
     // loaded: the pane's own while it stretches its picture; empty when
-    // the aspect is kept (then it depends on the picture) or when hidden.
+    // the aspect is kept (then it depends on the picture), when hidden, or
+    // while a region is zoomed into.
     QSize drawSizeAhead() const;
     // The picture's own size, without the sign a metafile may give it.
     QSize pictureSize() const;

@@ -85,6 +85,8 @@ private Q_SLOTS:
         wheel(leftMiddle(), 8);
         QVERIFY(cloudPane()->isZoomed());
         QCOMPARE(shot().pixel(rightMiddle()), Red);
+        // Decode-ahead stretches no copies the pane will not draw.
+        QVERIFY(cloudPane()->drawSizeAhead().isEmpty());
 
         // Each row shows the same region while the pictures' size agrees.
         QTest::keyClick(mainForm(), Qt::Key_Right);
@@ -117,6 +119,7 @@ private Q_SLOTS:
         QTest::keyClick(mainForm(), Qt::Key_0, Qt::ControlModifier);
         QVERIFY(!cloudPane()->isZoomed());
         QCOMPARE(shot(), whole);
+        QCOMPARE(cloudPane()->drawSizeAhead(), cloudPane()->size());
 
         // A double-click on a zoomed pane shows it whole too; on a whole one it does nothing.
         wheel(centre, 3);

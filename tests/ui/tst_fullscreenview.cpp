@@ -134,6 +134,8 @@ private Q_SLOTS:
         QVERIFY(cloud.zoomsInto(picture));
         QCOMPARE(cloud.sourceFor(picture).topLeft(), QPointF(0, 0));
         QVERIFY(view.grab().toImage() != whole);
+        // The pointer, hidden on the projector, shows while there is a picture to drag.
+        QCOMPARE(view.cursor().shape(), Qt::OpenHandCursor);
         // Ctrl with + is a zoom, not the play table's "faster".
         const double scale = cloud.scaleFor(picture);
         QTest::keyClick(&view, Qt::Key_Plus, Qt::ControlModifier);
@@ -164,6 +166,7 @@ private Q_SLOTS:
         QCOMPARE(view.solePane(), 0);
         QVERIFY(changed.size() >= 4);
         QVERIFY(!map.zoomed() && !rain.zoomed());
+        QCOMPARE(view.cursor().shape(), Qt::BlankCursor);
     }
 
     void pixelsOfAPicture() {
