@@ -22,14 +22,18 @@ void Graphic::loadFile(const QString& fileName) {
 
 void Graphic::drawPart(QPainter& painter, const QRect& target, const QRectF& source) {
     if (target.isEmpty() || source.isEmpty()) return;
-    painter.save();
+    // Restored on the way out, also when drawing raises (a JPEG data error).
+    struct SavedState {
+        QPainter& p;
+        explicit SavedState(QPainter& painter) : p(painter) { p.save(); }
+        ~SavedState() { p.restore(); }
+    } saved(painter);
     painter.setClipRect(target, Qt::IntersectClip);
     painter.translate(target.topLeft());
     painter.scale(target.width() / source.width(), target.height() / source.height());
     painter.translate(-source.topLeft());
     // A metafile may give its size with a sign.
     drawInto(painter, QRect(0, 0, std::abs(width()), std::abs(height())));
-    painter.restore();
 }
 
 void Graphic::copyFrom(const Graphic& source) {

@@ -108,14 +108,6 @@ bool FullScreenView::zoomed(int pane) const {
     return zoom_[size_t(pane)] && zoom_[size_t(pane)]->zoomsInto(pictureSize(pane));
 }
 
-int FullScreenView::paneAt(QPointF point) const {
-    const FullScreenRects layout = rects();
-    const std::vector<int> shown = shownPanes();
-    for (size_t i = 0; i < shown.size(); ++i)
-        if (QRectF(layout.panes[i].picture).contains(point)) return shown[i];
-    return -1;
-}
-
 std::vector<ZoomTarget> FullScreenView::zoomTargets() const {
     const FullScreenRects layout = rects();
     const std::vector<int> shown = shownPanes();
@@ -124,6 +116,12 @@ std::vector<ZoomTarget> FullScreenView::zoomTargets() const {
         if (ZoomRegion* region = zoom_[size_t(shown[i])])
             targets.push_back({region, pictureSize(shown[i]), QRectF(layout.panes[i].picture)});
     return targets;
+}
+
+std::optional<ZoomTarget> FullScreenView::zoomTargetAt(QPointF point) const {
+    for (const ZoomTarget& t : zoomTargets())
+        if (t.view.contains(point) && !t.picture.isEmpty()) return t;
+    return std::nullopt;
 }
 
 void FullScreenView::zoomChangedHere() {
@@ -136,50 +134,45 @@ void FullScreenView::showCursorForZoom() {
     // Hidden on the projector, unless a picture is zoomed and may be dragged.
     const bool zoomed = std::any_of(zoom_.begin(), zoom_.end(),
                                     [](const ZoomRegion* z) { return z && z->zoomed(); });
-    setCursor(dragPane_ >= 0 ? Qt::ClosedHandCursor
-              : zoomed       ? Qt::OpenHandCursor
-                             : Qt::BlankCursor);
+    setCursor(dragged_ ? Qt::ClosedHandCursor : zoomed ? Qt::OpenHandCursor : Qt::BlankCursor);
 }
 
 void FullScreenView::wheelEvent(QWheelEvent* event) {
-    const int pane = paneAt(event->position());
+    const std::optional<ZoomTarget> t = zoomTargetAt(event->position());
     const int notches = event->angleDelta().y();
-    if (blanked_ || pane < 0 || !zoom_[size_t(pane)] || notches == 0) return;
-    const FullScreenRects layout = rects();
-    const std::vector<int> shown = shownPanes();
-    const auto at = std::find(shown.begin(), shown.end(), pane) - shown.begin();
-    zoom_[size_t(pane)]->zoomAbout(pictureSize(pane), QRectF(layout.panes[size_t(at)].picture),
-                                   event->position(), std::pow(ZoomStep, notches / 120.0));
+    if (blanked_ || !t || notches == 0) return;
+    t->region->zoomAbout(t->picture, t->view, event->position(),
+                         std::pow(ZoomStep, notches / 120.0));
     zoomChangedHere();
 }
 
 void FullScreenView::mousePressEvent(QMouseEvent* event) {
-    const int pane = paneAt(event->position());
-    if (blanked_ || event->button() != Qt::LeftButton || pane < 0 || !zoomed(pane)) return;
-    dragPane_ = pane;
+    const std::optional<ZoomTarget> t = zoomTargetAt(event->position());
+    if (blanked_ || event->button() != Qt::LeftButton || !t || !t->region->zoomsInto(t->picture))
+        return;
+    dragged_ = t->region;
     dragFrom_ = event->position();
-    setCursor(Qt::ClosedHandCursor);
+    showCursorForZoom();
 }
 
 void FullScreenView::mouseMoveEvent(QMouseEvent* event) {
-    if (dragPane_ < 0) return;
+    if (!dragged_) return;
     for (const ZoomTarget& t : zoomTargets())
-        if (t.region == zoom_[size_t(dragPane_)])
-            t.region->pan(t.picture, t.view, event->position() - dragFrom_);
+        if (t.region == dragged_) t.region->pan(t.picture, t.view, event->position() - dragFrom_);
     dragFrom_ = event->position();
     zoomChangedHere();
 }
 
 void FullScreenView::mouseReleaseEvent(QMouseEvent*) {
-    if (dragPane_ < 0) return;
-    dragPane_ = -1;
+    if (!dragged_) return;
+    dragged_ = nullptr;
     showCursorForZoom();
 }
 
 void FullScreenView::mouseDoubleClickEvent(QMouseEvent* event) {
-    const int pane = paneAt(event->position());
-    if (pane < 0 || !zoom_[size_t(pane)] || !zoom_[size_t(pane)]->zoomed()) return;
-    zoom_[size_t(pane)]->reset();
+    const std::optional<ZoomTarget> t = zoomTargetAt(event->position());
+    if (!t || !t->region->zoomed()) return;
+    t->region->reset();
     zoomChangedHere();
 }
 

@@ -81,9 +81,10 @@ private:
     std::vector<int> shownPanes() const;
     QSize pictureSize(int pane) const;
     bool zoomed(int pane) const;
-    // The shown pane whose picture is at point, or -1.
-    int paneAt(QPointF point) const;
+    // The shown panes that zoom, where their pictures are.
     std::vector<ZoomTarget> zoomTargets() const;
+    // The one with a picture at point.
+    std::optional<ZoomTarget> zoomTargetAt(QPointF point) const;
     void zoomChangedHere();
     void showCursorForZoom();
     int lineHeight() const;
@@ -93,7 +94,7 @@ private:
     std::array<FullScreenPane, PaneCount> panes_;
     std::array<QImage, PaneCount> scaled_;
     std::array<ZoomRegion*, PaneCount> zoom_{};
-    int dragPane_ = -1;
+    ZoomRegion* dragged_ = nullptr;
     QPointF dragFrom_;
     int row_ = 0;
     int rowCount_ = 0;

@@ -30,10 +30,7 @@ bool PaneZoomKeys::eventFilter(QObject* watched, QEvent* event) {
     const QPoint pointer = window_->mapFromGlobal(QCursor::pos());
     zoomByKey(*key, targets,
               window_->rect().contains(pointer) ? std::optional<QPointF>(pointer) : std::nullopt);
-    for (PicturePane* pane : panes_) {
-        pane->update();
-        Q_EMIT pane->zoomChanged();
-    }
+    for (PicturePane* pane : panes_) pane->update();
     return true;
 }
 

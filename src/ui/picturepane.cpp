@@ -64,11 +64,6 @@ void PicturePane::paintEvent(QPaintEvent*) {
     }
 }
 
-void PicturePane::zoomChangedHere() {
-    update();
-    Q_EMIT zoomChanged();
-}
-
 void PicturePane::wheelEvent(QWheelEvent* event) {
     const int notches = event->angleDelta().y();
     if (!zoomable_ || picture_.empty() || notches == 0) {
@@ -77,7 +72,7 @@ void PicturePane::wheelEvent(QWheelEvent* event) {
     }
     zoom_.zoomAbout(pictureSize(), pictureRect(), event->position(),
                     std::pow(ZoomStep, notches / 120.0));
-    zoomChangedHere();
+    update();
 }
 
 void PicturePane::mousePressEvent(QMouseEvent* event) {
@@ -96,7 +91,7 @@ void PicturePane::mouseMoveEvent(QMouseEvent* event) {
     }
     zoom_.pan(pictureSize(), pictureRect(), event->position() - *dragFrom_);
     dragFrom_ = event->position();
-    zoomChangedHere();
+    update();
 }
 
 void PicturePane::mouseReleaseEvent(QMouseEvent* event) {
@@ -115,7 +110,7 @@ void PicturePane::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     zoom_.reset();
-    zoomChangedHere();
+    update();
 }
 
 } // namespace nubivu

@@ -49,8 +49,6 @@ public:
 Q_SIGNALS:
     // From inside the paint event: the receiver must not open a modal box there.
     void paintFailed(const QString& message, const QString& fileName);
-    // The wheel, a drag or a double-click changed the region.
-    void zoomChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,8 +59,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void zoomChangedHere();
-
     Picture picture_;
     bool keepAspect_ = false;
     bool zoomable_ = false;
