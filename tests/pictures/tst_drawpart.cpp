@@ -1,6 +1,8 @@
 #include "pictures/bitmap.h"
+#include "pictures/jpegimage.h"
 #include "testrunner.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QTest>
 
@@ -118,6 +120,30 @@ private Q_SLOTS:
         }
         const int difference = largestDifference(fast, general, target);
         QVERIFY2(difference <= 2, qPrintable(QString::number(difference)));
+    }
+
+    // A zoomed JPEG shows its full detail, whatever size its pane asked it
+    // to get ready for: stripes four pixels wide, a part enlarged eight times.
+    void zoomedJpegShowsItsFullDetail() {
+        QImage stripes(256, 192, QImage::Format_RGB32);
+        for (int y = 0; y < stripes.height(); ++y)
+            for (int x = 0; x < stripes.width(); ++x)
+                stripes.setPixel(x, y, (x / 4) % 2 ? 0xffffffff : 0xff000000);
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(stripes.save(&out, "JPG", 95));
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        JpegImage jpeg;
+        jpeg.loadStream(in);
+        jpeg.prepareDraw(QSize(32, 24)); // the pane's size, an eighth
+        const QImage shot = drawn(jpeg, QRect(0, 0, 160, 120), QRectF(64, 48, 20, 15));
+        // Source columns 66 and 70 (black, white) land at 16 and 48.
+        QVERIFY2(qGray(shot.pixel(48, 60)) - qGray(shot.pixel(16, 60)) > 150,
+                 qPrintable(QStringLiteral("%1 %2")
+                                .arg(qGray(shot.pixel(16, 60)))
+                                .arg(qGray(shot.pixel(48, 60)))));
     }
 };
 
