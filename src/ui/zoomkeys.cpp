@@ -26,8 +26,8 @@ void zoomByKey(ZoomKey key, const std::vector<ZoomTarget>& targets,
     }
     const double factor = key == ZoomKey::In ? ZoomStep : 1 / ZoomStep;
     for (const ZoomTarget& t : targets) {
-        if (pointer && t.view.contains(*pointer) && !t.picture.isEmpty()) {
-            t.region->zoomAbout(t.picture, t.view, *pointer, factor);
+        if (pointer && t.view.contains(*pointer)) {
+            if (!t.picture.isEmpty()) t.region->zoomAbout(t.picture, t.view, *pointer, factor);
             return;
         }
     }

@@ -28,7 +28,8 @@ struct ZoomTarget {
 
 // In and Out act on the target under the pointer, about the pointer; with
 // the pointer over none (or not known), on every target about its centre.
-// Whole resets them all. Targets without a picture are left alone.
+// Whole resets them all. Targets without a picture are left alone, and
+// so are the others when the pointer is over one of those.
 void zoomByKey(ZoomKey key, const std::vector<ZoomTarget>& targets, std::optional<QPointF> pointer);
 
 } // namespace nubivu

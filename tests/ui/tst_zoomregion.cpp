@@ -144,6 +144,10 @@ private Q_SLOTS:
         QCOMPARE(left.sourceFor(Picture), QRectF(40, 30, 320, 240));
         QCOMPARE(right.scaleFor(Picture), ZoomStep * ZoomStep);
         QVERIFY(!empty.zoomed());
+        // Over a pane without a picture: nothing zooms.
+        zoomByKey(ZoomKey::In, targets, QPointF(500, 10));
+        QCOMPARE(left.sourceFor(Picture), QRectF(40, 30, 320, 240));
+        QVERIFY(!empty.zoomed());
         zoomByKey(ZoomKey::Out, targets, std::nullopt);
         QVERIFY(!left.zoomed());
         QVERIFY(right.zoomed());
