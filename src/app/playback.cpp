@@ -7,6 +7,7 @@
 #include "datalist/picturetime.h"
 #include "slideshow/slideshow.h"
 #include "ui/fullscreenview.h"
+#include "ui/panezoomkeys.h"
 #include "ui/picturepane.h"
 
 #include <QApplication>
@@ -36,6 +37,15 @@ Playback::Playback(const PlaybackParts& parts, const PlaySettings& settings, QOb
     fullScreen_ = new FullScreenView(p_.window);
     fullScreen_->setWindowFlag(Qt::Window);
     connect(fullScreen_, &FullScreenView::commandRequested, this, &Playback::command);
+    // The panes' zoom regions, shared with full screen: a region chosen on
+    // either shows on both.
+    new PaneZoomKeys(p_.window, {p_.panes.begin(), p_.panes.end()}, [this] { return mayAct(); });
+    std::array<ZoomRegion*, FullScreenView::PaneCount> regions{};
+    for (int i = 0; i < MainSlotCount; ++i) regions[size_t(i)] = &p_.panes[size_t(i)]->zoomRegion();
+    fullScreen_->setZoomRegions(regions);
+    connect(fullScreen_, &FullScreenView::zoomChanged, this, [this] {
+        for (PicturePane* pane : p_.panes) pane->update();
+    });
     connect(p_.slides, &SlideShow::rowShown, this, [this] {
         if (isFullScreen()) showRowFullScreen();
     });
@@ -166,6 +176,7 @@ void Playback::showRowFullScreen() {
         FullScreenPane& pane = panes[size_t(i)];
         try {
             pane.picture = pictureImage(p_.panes[size_t(i)]->picture().graphic());
+            pane.pictureSize = p_.panes[size_t(i)]->pictureSize();
         } catch (...) {
             // The designed pane reports a bad picture; here it stays black.
             logCaughtFailure(lcPlay(), p_.panes[size_t(i)]->picture().fileName(),

@@ -122,6 +122,22 @@ void Bitmap::saveStream(QIODevice& stream) const {
 
 void Bitmap::drawInto(QPainter& p, const QRect& r) { drawStretched(p, r, image_, &stretched_); }
 
+void Bitmap::drawPart(QPainter& p, const QRect& target, const QRectF& source) {
+    if (image_.isNull() || target.isEmpty() || source.isEmpty()) return;
+    // The painter samples only the pixels that land in target. A margin of
+    // the picture's own pixels around the part blends the edges with their
+    // true neighbours, as the whole picture would be.
+    const QRectF wider = source.adjusted(-2, -2, 2, 2).intersected(QRectF(image_.rect()));
+    const double sx = target.width() / source.width(), sy = target.height() / source.height();
+    const QRectF to(target.x() + (wider.x() - source.x()) * sx,
+                    target.y() + (wider.y() - source.y()) * sy, wider.width() * sx,
+                    wider.height() * sy);
+    p.save();
+    p.setClipRect(target, Qt::IntersectClip);
+    p.drawImage(to, image_, wider);
+    p.restore();
+}
+
 void Bitmap::prepareDraw(QSize size) {
     if (canScaleSmoothly(image_) && !size.isEmpty() && size != image_.size() &&
         stretched_.size() != size)

@@ -13,6 +13,7 @@ public:
     void loadStream(QIODevice& stream) override;
     void saveStream(QIODevice& stream) const override;
     void drawInto(QPainter& painter, const QRect& rect) override;
+    void drawPart(QPainter& painter, const QRect& target, const QRectF& source) override;
     void prepareDraw(QSize size) override;
     void copyFrom(const Graphic& source) override;
 

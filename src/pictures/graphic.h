@@ -57,6 +57,11 @@ public:
     virtual void loadStream(QIODevice& stream) = 0;
     virtual void saveStream(QIODevice& stream) const = 0;
     virtual void drawInto(QPainter& painter, const QRect& rect) = 0;
+    // Draws the part `source` of the picture (in its own pixels, as given by
+    // width and height) stretched into target. By default the whole picture
+    // is drawn through a transform, clipped to target; pictures with their
+    // pixels at hand draw the part directly.
+    virtual void drawPart(QPainter& painter, const QRect& target, const QRectF& source);
     // Readies drawing into a rectangle of this size (a picture scaled to
     // it), so that the paint itself costs little more than a copy. May run
     // on another thread while nothing else uses the picture.

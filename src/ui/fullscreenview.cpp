@@ -5,9 +5,13 @@
 #include "pictures/smoothscale.h"
 #include "ui/uifont.h"
 
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
+#include <cmath>
 
 namespace nubivu {
 
@@ -57,6 +61,7 @@ void FullScreenView::showRow(const std::array<FullScreenPane, PaneCount>& panes,
 }
 
 void FullScreenView::showOn(QScreen* screen) {
+    showCursorForZoom(); // the regions may have changed in the window
     if (screen) {
         setScreen(screen);
         setGeometry(screen->geometry());
@@ -87,6 +92,90 @@ FullScreenRects FullScreenView::rects() const {
     return layOutFullScreen(size(), sizes, lineHeight());
 }
 
+void FullScreenView::setZoomRegions(const std::array<ZoomRegion*, PaneCount>& regions) {
+    zoom_ = regions;
+    showCursorForZoom();
+    update();
+}
+
+QSize FullScreenView::pictureSize(int pane) const {
+    const FullScreenPane& p = panes_[size_t(pane)];
+    if (p.picture.isNull()) return QSize();
+    return p.pictureSize.isEmpty() ? p.picture.size() : p.pictureSize;
+}
+
+bool FullScreenView::zoomed(int pane) const {
+    return zoom_[size_t(pane)] && zoom_[size_t(pane)]->zoomsInto(pictureSize(pane));
+}
+
+std::vector<ZoomTarget> FullScreenView::zoomTargets() const {
+    const FullScreenRects layout = rects();
+    const std::vector<int> shown = shownPanes();
+    std::vector<ZoomTarget> targets;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (ZoomRegion* region = zoom_[size_t(shown[i])])
+            targets.push_back({region, pictureSize(shown[i]), QRectF(layout.panes[i].picture)});
+    return targets;
+}
+
+std::optional<ZoomTarget> FullScreenView::zoomTargetAt(QPointF point) const {
+    for (const ZoomTarget& t : zoomTargets())
+        if (t.view.contains(point) && !t.picture.isEmpty()) return t;
+    return std::nullopt;
+}
+
+void FullScreenView::zoomChangedHere() {
+    showCursorForZoom();
+    update();
+    Q_EMIT zoomChanged();
+}
+
+void FullScreenView::showCursorForZoom() {
+    // Hidden on the projector, unless a picture is zoomed and may be dragged.
+    const bool zoomed = std::any_of(zoom_.begin(), zoom_.end(),
+                                    [](const ZoomRegion* z) { return z && z->zoomed(); });
+    setCursor(dragged_ ? Qt::ClosedHandCursor : zoomed ? Qt::OpenHandCursor : Qt::BlankCursor);
+}
+
+void FullScreenView::wheelEvent(QWheelEvent* event) {
+    const std::optional<ZoomTarget> t = zoomTargetAt(event->position());
+    const int notches = event->angleDelta().y();
+    if (blanked_ || !t || notches == 0) return;
+    t->region->zoomAbout(t->picture, t->view, event->position(),
+                         std::pow(ZoomStep, notches / 120.0));
+    zoomChangedHere();
+}
+
+void FullScreenView::mousePressEvent(QMouseEvent* event) {
+    const std::optional<ZoomTarget> t = zoomTargetAt(event->position());
+    if (blanked_ || event->button() != Qt::LeftButton || !t || !t->region->zoomsInto(t->picture))
+        return;
+    dragged_ = t->region;
+    dragFrom_ = event->position();
+    showCursorForZoom();
+}
+
+void FullScreenView::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragged_) return;
+    for (const ZoomTarget& t : zoomTargets())
+        if (t.region == dragged_) t.region->pan(t.picture, t.view, event->position() - dragFrom_);
+    dragFrom_ = event->position();
+    zoomChangedHere();
+}
+
+void FullScreenView::mouseReleaseEvent(QMouseEvent*) {
+    if (!dragged_) return;
+    dragged_ = nullptr;
+    showCursorForZoom();
+}
+
+void FullScreenView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const std::optional<ZoomTarget> t = zoomTargetAt(event->position());
+    if (!t || !t->region->zoomed()) return;
+    t->region->reset();
+    zoomChangedHere();
+}
+
 const QImage& FullScreenView::scaled(int pane, QSize size) {
     QImage& cached = scaled_[size_t(pane)];
     const QImage& source = panes_[size_t(pane)].picture;
@@ -99,6 +188,15 @@ const QImage& FullScreenView::scaled(int pane, QSize size) {
 }
 
 void FullScreenView::keyPressEvent(QKeyEvent* event) {
+    // Before the play table: Ctrl++ is not "faster", nor Ctrl+0 "all panes".
+    if (const std::optional<ZoomKey> zoom = zoomKeyFor(*event)) {
+        const QPointF pointer = mapFromGlobal(QCursor::pos());
+        zoomByKey(*zoom, zoomTargets(),
+                  rect().contains(pointer.toPoint()) ? std::optional<QPointF>(pointer)
+                                                     : std::nullopt);
+        zoomChangedHere();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_0: solePane_ = -1; break;
     case Qt::Key_1:
@@ -131,7 +229,8 @@ void FullScreenView::paintEvent(QPaintEvent*) {
     const std::vector<int> shown = shownPanes();
     // Scaled before the screen is filled, and the last-decoded picture
     // first: a new row's pictures are then read while still in the cache.
-    for (size_t i = shown.size(); i-- > 0;) scaled(shown[i], layout.panes[i].picture.size());
+    for (size_t i = shown.size(); i-- > 0;)
+        if (!zoomed(shown[i])) scaled(shown[i], layout.panes[i].picture.size());
     painter.fillRect(rect(), Qt::black);
     QFont font = designFont(lineHeight() * 3 / 4);
     painter.setFont(font);
@@ -139,8 +238,21 @@ void FullScreenView::paintEvent(QPaintEvent*) {
     for (size_t i = 0; i < shown.size(); ++i) {
         const int pane = shown[i];
         const FullScreenPaneRects& r = layout.panes[i];
-        const QImage& picture = scaled(pane, r.picture.size());
-        if (!picture.isNull()) painter.drawImage(r.picture.topLeft(), picture);
+        const QImage& image = panes_[size_t(pane)].picture;
+        const QSize size = pictureSize(pane);
+        if (zoomed(pane)) {
+            // The region, in the image's pixels where it holds fewer than the picture.
+            const QRectF region = zoom_[size_t(pane)]->sourceFor(size);
+            const double sx = double(image.width()) / size.width();
+            const double sy = double(image.height()) / size.height();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawImage(QRectF(r.picture), image,
+                              QRectF(region.x() * sx, region.y() * sy, region.width() * sx,
+                                     region.height() * sy));
+        } else {
+            const QImage& picture = scaled(pane, r.picture.size());
+            if (!picture.isNull()) painter.drawImage(r.picture.topLeft(), picture);
+        }
         const QFontMetrics metrics(font);
         const FullScreenPane& p = panes_[size_t(pane)];
         painter.drawText(r.title, Qt::AlignLeft | Qt::AlignVCenter,

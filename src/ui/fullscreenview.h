@@ -3,9 +3,11 @@
 // that fits, aspect kept and letterboxed on black, with titles, file names
 // and the counter; or one pane alone. Scaling is smooth. It owns no row
 // state: the window that shows it hands it each row and acts on the
-// commands it passes on.
+// commands it passes on. The wheel, a drag, a double-click and the zoom
+// keys act on the panes' zoom regions, which it is lent.
 #include "ui/fullscreenlayout.h"
 #include "ui/playkeys.h"
+#include "ui/zoomkeys.h"
 
 #include <QImage>
 #include <QTimer>
@@ -26,6 +28,9 @@ struct FullScreenPane {
     QImage picture; // null: the pane stays black
     QString title;
     QString fileName;
+    // The size of the picture the image shows, which zoom regions refer to;
+    // empty: the image's own.
+    QSize pictureSize = {};
 };
 
 class FullScreenView : public QWidget {
@@ -52,24 +57,45 @@ public:
     QString timeText() const { return time_; }
     // Where things are painted now.
     FullScreenRects rects() const;
+    // The regions of the three panes, owned by the lender; null: that
+    // pane does not zoom.
+    void setZoomRegions(const std::array<ZoomRegion*, PaneCount>& regions);
 
 Q_SIGNALS:
     // A key of the play table that the view does not act on itself.
     void commandRequested(nubivu::PlayCommand command);
+    // A zoom region was changed here.
+    void zoomChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     std::vector<int> shownPanes() const;
+    QSize pictureSize(int pane) const;
+    bool zoomed(int pane) const;
+    // The shown panes that zoom, where their pictures are.
+    std::vector<ZoomTarget> zoomTargets() const;
+    // The one with a picture at point.
+    std::optional<ZoomTarget> zoomTargetAt(QPointF point) const;
+    void zoomChangedHere();
+    void showCursorForZoom();
     int lineHeight() const;
     // The pane's picture scaled to size, made once per row and size.
     const QImage& scaled(int pane, QSize size);
 
     std::array<FullScreenPane, PaneCount> panes_;
     std::array<QImage, PaneCount> scaled_;
+    std::array<ZoomRegion*, PaneCount> zoom_{};
+    ZoomRegion* dragged_ = nullptr;
+    QPointF dragFrom_;
     int row_ = 0;
     int rowCount_ = 0;
     QString time_;

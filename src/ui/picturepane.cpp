@@ -2,8 +2,12 @@
 
 #include "core/errors.h"
 #include "ui/fullscreenlayout.h"
+#include "ui/zoomkeys.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
 #include <cstdlib>
 
 namespace nubivu {
@@ -21,10 +25,25 @@ void PicturePane::setKeepAspect(bool keep) {
 QRect PicturePane::pictureRect() const {
     if (!keepAspect_) return rect();
     // A metafile may give its size with a sign.
-    return fitKeepingAspect(QSize(std::abs(picture_.width()), std::abs(picture_.height())), rect());
+    return fitKeepingAspect(pictureSize(), rect());
 }
 
-QSize PicturePane::drawSizeAhead() const { return keepAspect_ || !isVisible() ? QSize() : size(); }
+QSize PicturePane::pictureSize() const {
+    return QSize(std::abs(picture_.width()), std::abs(picture_.height()));
+}
+
+void PicturePane::setZoomable(bool zoomable) {
+    zoomable_ = zoomable;
+    if (!zoomable_ && zoom_.zoomed()) {
+        zoom_.reset();
+        update();
+    }
+}
+
+QSize PicturePane::drawSizeAhead() const {
+    // Zoomed, the next picture of the kept size is drawn in part, never stretched whole.
+    return keepAspect_ || !isVisible() || zoom_.zoomed() ? QSize() : size();
+}
 
 void PicturePane::paintEvent(QPaintEvent*) {
     Graphic* graphic = picture_.graphic();
@@ -34,10 +53,64 @@ void PicturePane::paintEvent(QPaintEvent*) {
     // no more than the pane's own pixels.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     try {
-        graphic->drawInto(painter, pictureRect());
+        const QSize size = pictureSize();
+        // Unzoomed, the pane draws exactly as it always has.
+        if (zoom_.zoomsInto(size))
+            graphic->drawPart(painter, pictureRect(), zoom_.sourceFor(size));
+        else
+            graphic->drawInto(painter, pictureRect());
     } catch (const ENubivuError& e) {
         Q_EMIT paintFailed(e.message(), picture_.fileName());
     }
+}
+
+void PicturePane::wheelEvent(QWheelEvent* event) {
+    const int notches = event->angleDelta().y();
+    if (!zoomable_ || picture_.empty() || notches == 0) {
+        event->ignore();
+        return;
+    }
+    zoom_.zoomAbout(pictureSize(), pictureRect(), event->position(),
+                    std::pow(ZoomStep, notches / 120.0));
+    update();
+}
+
+void PicturePane::mousePressEvent(QMouseEvent* event) {
+    if (!zoomable_ || event->button() != Qt::LeftButton || !isZoomed()) {
+        event->ignore();
+        return;
+    }
+    dragFrom_ = event->position();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void PicturePane::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragFrom_) {
+        event->ignore();
+        return;
+    }
+    zoom_.pan(pictureSize(), pictureRect(), event->position() - *dragFrom_);
+    dragFrom_ = event->position();
+    update();
+}
+
+void PicturePane::mouseReleaseEvent(QMouseEvent* event) {
+    if (!dragFrom_) {
+        event->ignore();
+        return;
+    }
+    dragFrom_.reset();
+    unsetCursor();
+}
+
+void PicturePane::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A pane shown whole leaves the double-click to its window, as ever.
+    if (!zoomable_ || !zoom_.zoomed()) {
+        event->ignore();
+        return;
+    }
+    zoom_.reset();
+    update();
 }
 
 } // namespace nubivu

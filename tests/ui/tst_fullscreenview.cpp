@@ -2,8 +2,10 @@
 #include "testrunner.h"
 #include "ui/fullscreenview.h"
 
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace nubivu;
 
@@ -109,6 +111,62 @@ private Q_SLOTS:
         QVERIFY(portrait.width() < portrait.height());
         QCOMPARE(shot.pixel(portrait.left() - 2, portrait.center().y()), qRgb(0, 0, 0));
         QCOMPARE(shot.pixel(first.center().x(), first.top() - 2), qRgb(0, 0, 0));
+    }
+
+    void zoomInASolePane() {
+        FullScreenView view;
+        view.resize(960, 540);
+        ZoomRegion cloud, map, rain;
+        view.setZoomRegions({&cloud, &map, &rain});
+        view.showRow(threePanes(), 1, 3);
+        QTest::keyClick(&view, Qt::Key_1);
+        const QSize picture(16, 12);
+        const QImage whole = view.grab().toImage();
+        const QRect onScreen = view.rects().panes[0].picture;
+        QSignalSpy requested(&view, &FullScreenView::commandRequested);
+        QSignalSpy changed(&view, &FullScreenView::zoomChanged);
+
+        // The wheel at the picture's top left corner keeps that corner.
+        const QPointF corner = onScreen.topLeft();
+        QWheelEvent wheel(corner, view.mapToGlobal(corner), QPoint(), QPoint(0, 4 * 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &wheel);
+        QVERIFY(cloud.zoomsInto(picture));
+        QCOMPARE(cloud.sourceFor(picture).topLeft(), QPointF(0, 0));
+        QVERIFY(view.grab().toImage() != whole);
+        // The pointer, hidden on the projector, shows while there is a picture to drag.
+        QCOMPARE(view.cursor().shape(), Qt::OpenHandCursor);
+        // Ctrl with + is a zoom, not the play table's "faster".
+        const double scale = cloud.scaleFor(picture);
+        QTest::keyClick(&view, Qt::Key_Plus, Qt::ControlModifier);
+        QVERIFY(cloud.scaleFor(picture) > scale);
+        QCOMPARE(requested.size(), 0);
+
+        // A drag to the left moves the region right; a double-click shows the picture whole.
+        const QPointF centre = QRectF(onScreen).center();
+        for (const auto& [type, at] : {std::pair{QEvent::MouseButtonPress, centre},
+                                       std::pair{QEvent::MouseMove, centre - QPointF(200, 0)},
+                                       std::pair{QEvent::MouseButtonRelease, centre}}) {
+            QMouseEvent event(type, at, view.mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(&view, &event);
+        }
+        QVERIFY(cloud.sourceFor(picture).left() > 0);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, centre, view.mapToGlobal(centre),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &twice);
+        QVERIFY(!cloud.zoomed());
+        QCOMPARE(view.grab().toImage(), whole);
+
+        // Ctrl+0 shows every pane whole, and is not the key of all three panes.
+        cloud.zoomAbout(picture, QRectF(onScreen), centre, 3);
+        QTest::keyClick(&view, Qt::Key_0, Qt::ControlModifier);
+        QVERIFY(!cloud.zoomed());
+        QCOMPARE(view.solePane(), 0);
+        QVERIFY(changed.size() >= 4);
+        QVERIFY(!map.zoomed() && !rain.zoomed());
+        QCOMPARE(view.cursor().shape(), Qt::BlankCursor);
     }
 
     void pixelsOfAPicture() {
