@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdlib>
 
 namespace nubivu {
 
@@ -36,6 +37,10 @@ Playback::Playback(const PlaybackParts& parts, const PlaySettings& settings, QOb
     fullScreen_ = new FullScreenView(p_.window);
     fullScreen_->setWindowFlag(Qt::Window);
     connect(fullScreen_, &FullScreenView::commandRequested, this, &Playback::command);
+    // A pane alone is drawn larger: its picture is taken again for that size.
+    connect(fullScreen_, &FullScreenView::layoutChanged, this, [this] {
+        if (isFullScreen()) showRowFullScreen();
+    });
     connect(p_.slides, &SlideShow::rowShown, this, [this] {
         if (isFullScreen()) showRowFullScreen();
     });
@@ -146,8 +151,9 @@ bool Playback::isFullScreen() const { return fullScreen_->isVisible(); }
 
 void Playback::enterFullScreen() {
     if (isFullScreen()) return;
-    showRowFullScreen();
+    // Laid out for the screen first: the pictures are taken for their sizes there.
     fullScreen_->showOn(p_.window->screen());
+    showRowFullScreen();
     menu_->showFullScreen(true);
 }
 
@@ -162,10 +168,20 @@ void Playback::leaveFullScreen() {
 
 void Playback::showRowFullScreen() {
     std::array<FullScreenPane, FullScreenView::PaneCount> panes;
+    std::array<QSize, FullScreenView::PaneCount> sizes;
+    for (int i = 0; i < MainSlotCount; ++i) {
+        const Picture& picture = p_.panes[size_t(i)]->picture();
+        sizes[size_t(i)] = QSize(std::abs(picture.width()), std::abs(picture.height()));
+    }
+    const std::array<QSize, FullScreenView::PaneCount> drawSizes =
+        fullScreen_->pictureDrawSizes(sizes);
     for (int i = 0; i < MainSlotCount; ++i) {
         FullScreenPane& pane = panes[size_t(i)];
         try {
-            pane.picture = pictureImage(p_.panes[size_t(i)]->picture().graphic());
+            // A pane not shown (another is alone) is taken once it is shown.
+            if (!drawSizes[size_t(i)].isEmpty())
+                pane.picture =
+                    pictureImage(p_.panes[size_t(i)]->picture().graphic(), drawSizes[size_t(i)]);
         } catch (...) {
             // The designed pane reports a bad picture; here it stays black.
             logCaughtFailure(lcPlay(), p_.panes[size_t(i)]->picture().fileName(),
