@@ -24,7 +24,13 @@ QRect PicturePane::pictureRect() const {
     return fitKeepingAspect(QSize(std::abs(picture_.width()), std::abs(picture_.height())), rect());
 }
 
-QSize PicturePane::drawSizeAhead() const { return keepAspect_ || !isVisible() ? QSize() : size(); }
+QSize PicturePane::drawSizeAhead() const {
+    if (!isVisible()) return QSize();
+    // With the aspect kept the size depends on the picture; a slot's
+    // pictures mostly share one size, so the one on show is the guess.
+    if (keepAspect_) return picture_.empty() ? QSize() : pictureRect().size();
+    return size();
+}
 
 void PicturePane::paintEvent(QPaintEvent*) {
     Graphic* graphic = picture_.graphic();

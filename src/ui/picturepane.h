@@ -25,8 +25,10 @@ public:
     // with the picture's aspect ratio, centred.
     QRect pictureRect() const;
     // The size the next picture will be drawn at, known before it is
-    // loaded: the pane's own while it stretches its picture; empty when
-    // the aspect is kept (then it depends on the picture) or when hidden.
+    // loaded: the pane's own while it stretches its picture; with the aspect
+    // kept, the size the picture on show is drawn at (the next one's
+    // depends on it: most likely it is of the same size); empty when hidden
+    // or, with the aspect kept, when no picture is shown.
     QSize drawSizeAhead() const;
 
 Q_SIGNALS:
