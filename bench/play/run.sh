@@ -4,9 +4,9 @@
 # usage: bench/play/run.sh [BUILD_DIR] [ROWS] [RUNS] [PACED_ROWS] [BIG_ROWS]
 # Builds the bench, makes ROWS rows (at least 2) of three different
 # 1920x1080 JPEG files with cjpeg, and plays them headless; then BIG_ROWS
-# rows (0: none) of three different 5500x5500 ones, in a process of their
-# own so that its peak memory is theirs. The bench pins itself to one core,
-# and to two for the two-core figures.
+# rows (0: none, else at least 2) of three different 5500x5500 ones, in a
+# process of their own so that its peak memory is theirs. The bench pins
+# itself to one core, and to two for the two-core figures.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
