@@ -12,9 +12,11 @@ namespace playbench {
 
 namespace {
 
-// Decodes path into the rows rowAt gives once the size is known. The bench's
-// own files are sound: libjpeg's default error handling (exit) is enough.
-template <typename RowAt> void decodeFile(const QString& path, J_COLOR_SPACE space, RowAt rowAt) {
+// Decodes path at 1/denominator of its size into the rows rowAt gives once
+// the size is known. The bench's own files are sound: libjpeg's default
+// error handling (exit) is enough.
+template <typename RowAt>
+void decodeFile(const QString& path, J_COLOR_SPACE space, int denominator, RowAt rowAt) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
@@ -28,6 +30,7 @@ template <typename RowAt> void decodeFile(const QString& path, J_COLOR_SPACE spa
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
                  static_cast<unsigned long>(data.size()));
     jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_denom = unsigned(denominator);
     cinfo.dct_method = JDCT_FLOAT;
     cinfo.do_block_smoothing = TRUE;
     cinfo.out_color_space = space;
@@ -55,25 +58,28 @@ template <typename Decoder> double timeAll(const QStringList& files, Decoder dec
 
 } // namespace
 
-void DecodeFloor::decodeAllocating(const QString& path, Rows rows) {
+void DecodeFloor::decodeAllocating(const QString& path, Rows rows, int denominator) {
     QImage image;
     const bool rgb24 = rows == Rows::Rgb24;
-    decodeFile(path, rgb24 ? JCS_RGB : JCS_EXT_BGRA, [&image, rgb24](int width, int height) {
-        image = QImage(width, height, rgb24 ? QImage::Format_RGB888 : QImage::Format_RGB32);
-        return [&image](int y) { return image.scanLine(y); };
-    });
+    decodeFile(
+        path, rgb24 ? JCS_RGB : JCS_EXT_BGRA, denominator, [&image, rgb24](int width, int height) {
+            image = QImage(width, height, rgb24 ? QImage::Format_RGB888 : QImage::Format_RGB32);
+            return [&image](int y) { return image.scanLine(y); };
+        });
 }
 
 void DecodeFloor::decodeReusing(const QString& path) {
-    decodeFile(path, JCS_EXT_BGRA, [this](int width, int height) {
+    decodeFile(path, JCS_EXT_BGRA, 1, [this](int width, int height) {
         const size_t stride = size_t(width) * 4;
         buffer_.resize(stride * size_t(height));
         return [this, stride](int y) { return &buffer_[stride * size_t(y)]; };
     });
 }
 
-double DecodeFloor::allocatingMs(const QStringList& files, Rows rows) {
-    return timeAll(files, [this, rows](const QString& f) { decodeAllocating(f, rows); });
+double DecodeFloor::allocatingMs(const QStringList& files, Rows rows, int denominator) {
+    return timeAll(files, [this, rows, denominator](const QString& f) {
+        decodeAllocating(f, rows, denominator);
+    });
 }
 
 double DecodeFloor::reusingMs(const QStringList& files) {

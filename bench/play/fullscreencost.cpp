@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 
 using namespace nubivu;
 
@@ -21,6 +22,8 @@ template <typename Work> double timeRows(const std::vector<RowFiles>& rows, Work
     for (size_t r = 0; r < rows.size(); ++r) work(int(r) + 1, rows[r]);
     return double(clock.nsecsElapsed()) / 1e6;
 }
+
+QStringList pathsOf(const RowFiles& row) { return {row[0], row[1], row[2]}; }
 } // namespace
 
 struct FullScreenCost::View {
@@ -34,25 +37,64 @@ struct FullScreenCost::View {
 FullScreenCost::FullScreenCost() : view_(std::make_unique<View>()) {}
 FullScreenCost::~FullScreenCost() = default;
 
-std::array<DecodedPicture, 3> FullScreenCost::decodeRow(const RowFiles& row) const {
-    return {decodePicture(formats_, row[0]), decodePicture(formats_, row[1]),
-            decodePicture(formats_, row[2])};
+FullScreenCost::Sizes FullScreenCost::drawSizes(const RowFiles& row) const {
+    Sizes pictures;
+    for (size_t i = 0; i < pictures.size(); ++i) pictures[i] = QImageReader(row[i]).size();
+    return view_->view.pictureDrawSizes(pictures);
+}
+
+std::array<DecodedPicture, 3> FullScreenCost::decodeRow(const RowFiles& row,
+                                                        const Sizes& sizes) const {
+    return {decodePicture(formats_, row[0], {}, sizes[0]),
+            decodePicture(formats_, row[1], {}, sizes[1]),
+            decodePicture(formats_, row[2], {}, sizes[2])};
+}
+
+void FullScreenCost::paintRow(std::vector<DecodedPicture>& pictures, const Sizes& sizes, int number,
+                              int count) {
+    std::array<FullScreenPane, FullScreenView::PaneCount> panes;
+    for (size_t i = 0; i < panes.size(); ++i)
+        panes[i] = {pictureImage(pictures[i].graphic.get(), sizes[i]), defaultTitles()[i],
+                    QFileInfo(pictures[i].path).fileName()};
+    view_->view.showRow(panes, number, count);
+    view_->view.render(&view_->target);
 }
 
 double FullScreenCost::decodeMs(const std::vector<RowFiles>& rows) {
-    return timeRows(rows, [this](int, const RowFiles& row) { decodeRow(row); });
+    const Sizes sizes = drawSizes(rows.front());
+    return timeRows(rows, [&](int, const RowFiles& row) { decodeRow(row, sizes); });
 }
 
 double FullScreenCost::decodeAndPaintMs(const std::vector<RowFiles>& rows) {
+    const Sizes sizes = drawSizes(rows.front());
     const int count = int(rows.size());
-    return timeRows(rows, [this, count](int number, const RowFiles& row) {
-        std::array<DecodedPicture, 3> decoded = decodeRow(row);
-        std::array<FullScreenPane, FullScreenView::PaneCount> panes;
-        for (size_t i = 0; i < panes.size(); ++i)
-            panes[i] = {pictureImage(decoded[i].graphic.get()), defaultTitles()[i],
-                        QFileInfo(decoded[i].path).fileName()};
-        view_->view.showRow(panes, number, count);
-        view_->view.render(&view_->target);
+    return timeRows(rows, [&](int number, const RowFiles& row) {
+        std::array<DecodedPicture, 3> decoded = decodeRow(row, sizes);
+        std::vector<DecodedPicture> pictures(std::make_move_iterator(decoded.begin()),
+                                             std::make_move_iterator(decoded.end()));
+        paintRow(pictures, sizes, number, count);
+    });
+}
+
+double FullScreenCost::playedMs(const std::vector<RowFiles>& rows) {
+    const Sizes sizes = drawSizes(rows.front());
+    const std::vector<QSize> drawSizes(sizes.begin(), sizes.end());
+    DecodeAhead ahead([this](const QString& path, QSize drawSize) {
+        return decodePicture(formats_, path, {}, drawSize);
+    });
+    const int count = int(rows.size());
+    const auto askFrom = [&](int first) {
+        std::vector<DecodeAhead::RowRequest> next;
+        for (int r = first; r < count && next.size() < DecodeAhead::MaxRowsAhead; ++r)
+            next.push_back({r, pathsOf(rows[size_t(r)]), drawSizes});
+        ahead.request(next);
+    };
+    askFrom(0);
+    return timeRows(rows, [&](int number, const RowFiles& row) {
+        std::optional<DecodedRow> taken =
+            ahead.take(number - 1, pathsOf(row), DecodeAhead::Help::RowsAfterToo);
+        askFrom(number);
+        if (taken) paintRow(taken->pictures, sizes, number, count);
     });
 }
 

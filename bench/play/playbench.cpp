@@ -3,25 +3,33 @@
 // the panes, paint), against bare libjpeg decoding of the same files measured
 // in the same run. All figures are medians over paired runs; it only prints.
 //
-//   nubivu_playbench --make-ppm OUT.ppm INDEX
-//       a synthetic 1920 x 1080 picture
+//   nubivu_playbench --make-ppm OUT.ppm INDEX [SIDE]
+//       a synthetic 1920 x 1080 picture, or a SIDE x SIDE one
 //   nubivu_playbench DIR LABEL RUNS [--two-core] [--paced ROWS] [--fullscreen]
 //       DIR holds row<nnn>_<k|n|a>.jpg. Always: one-core ratios for the panes
 //       of a 1024 and of a 1920 screen. --two-core: the speed-up on two cores.
 //       --paced: ROWS played at 30 rows a second on two cores (lateness,
 //       memory). --fullscreen: the cost of painting rows full screen.
+//   nubivu_playbench DIR LABEL RUNS --big
+//       DIR holds rows of pictures far larger than the screen: rows a second
+//       played on two cores in the panes of a 1920 screen, against bare
+//       libjpeg decoding them at the reduction the panes need on one core;
+//       the peak memory of those plays; rows a second full screen with
+//       three panes on two cores. Nothing else is measured.
 #include "app/applicationsetup.h"
 #include "decodefloor.h"
 #include "fullscreencost.h"
 #include "lessonplayer.h"
 #include "pacedplay.h"
 #include "pictures/jpegimage.h"
+#include "pictures/jpegscale.h"
 #include "processprobe.h"
 #include "stats.h"
 #include "syntheticpicture.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QImageReader>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +46,7 @@ struct Options {
     bool twoCore = false;
     int pacedRows = 0;
     bool fullScreen = false;
+    bool big = false;
 };
 
 constexpr double kPacedSpeed = 30; // rows a second
@@ -155,11 +164,65 @@ void measureFullScreen(const std::vector<RowFiles>& rows, const Options& o) {
                 median(ratio), qPrintable(o.label), median(decode), median(paint));
 }
 
+void measureBig(const std::vector<RowFiles>& rows, const Options& o, const Cores& cores) {
+    constexpr int kScreen = 1920;
+    LessonPlayer player(kScreen);
+    player.setRows(rows, int(rows.size()));
+    const QSize picture = QImageReader(rows.front()[0]).size();
+    const int denominator = nubivu::jpegScaleDenominator(picture, player.paneSize());
+    // A play shows rows 2 .. N: the floor decodes the same files.
+    QStringList played;
+    for (size_t r = 1; r < rows.size(); ++r)
+        for (const QString& f : rows[r]) played << f;
+    const double shownRows = double(rows.size() - 1);
+
+    DecodeFloor floor;
+    cores.use(2);
+    player.playToEnd(); // warm
+    std::vector<double> rate, ratio, floorMs;
+    for (int i = 0; i < o.runs; ++i) {
+        cores.use(1);
+        const double f = floor.allocatingMs(played, DecodeFloor::Rows::Rgb32, denominator);
+        cores.use(2);
+        const double p2 = player.playToEnd();
+        rate.push_back(shownRows * 1000 / p2);
+        ratio.push_back(f / p2);
+        floorMs.push_back(f / shownRows);
+    }
+    const double peak = peakResidentMegabytes();
+    const QSize pane = player.paneSize();
+    std::printf("  screen %d, panes %dx%d, pictures %dx%d decoded at 1/%d:\n", kScreen,
+                pane.width(), pane.height(), picture.width(), picture.height(), denominator);
+    std::printf("rows/s %.2f %s screen %d on two cores (floor: bare libjpeg at 1/%d on one core "
+                "%.2f ms per row; ratio %.3f floor/ours)\n",
+                median(rate), qPrintable(o.label), kScreen, denominator, median(floorMs),
+                median(ratio));
+    std::printf("memory peak %.1f MB %s, %zu rows played %d times\n", peak, qPrintable(o.label),
+                rows.size(), o.runs + 1);
+
+    FullScreenCost cost;
+    cost.playedMs(rows); // warm
+    std::vector<double> fullRate, fullRatio;
+    for (int i = 0; i < o.runs; ++i) {
+        cores.use(1);
+        const double f = floor.allocatingMs(played, DecodeFloor::Rows::Rgb32, denominator);
+        cores.use(2);
+        const double p2 = cost.playedMs(rows);
+        fullRate.push_back(double(rows.size()) * 1000 / p2);
+        fullRatio.push_back(f * double(rows.size()) / shownRows / p2);
+    }
+    cores.use(1);
+    std::printf("fullscreen rows/s %.2f %s at 1920x1080, three panes, on two cores (ratio %.3f "
+                "floor/ours)\n",
+                median(fullRate), qPrintable(o.label), median(fullRatio));
+}
+
 int usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s DIR LABEL RUNS [--two-core] [--paced ROWS] [--fullscreen]\n"
-                 "       %s --make-ppm OUT.ppm INDEX\n",
-                 program, program);
+                 "       %s DIR LABEL RUNS --big\n"
+                 "       %s --make-ppm OUT.ppm INDEX [SIDE]\n",
+                 program, program, program);
     return 2;
 }
 
@@ -168,6 +231,11 @@ int usage(const char* program) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--make-ppm") == 0)
         return writeSyntheticPpm(argv[2], std::atoi(argv[3]));
+    if (argc == 5 && std::strcmp(argv[1], "--make-ppm") == 0) {
+        const int side = std::atoi(argv[4]);
+        if (side < 1 || side > 20000) return usage(argv[0]);
+        return writeSyntheticPpm(argv[2], std::atoi(argv[3]), side, side);
+    }
     if (argc < 4) return usage(argv[0]);
     Options o;
     o.dir = QString::fromLocal8Bit(argv[1]);
@@ -178,6 +246,8 @@ int main(int argc, char** argv) {
             o.twoCore = true;
         else if (std::strcmp(argv[i], "--fullscreen") == 0)
             o.fullScreen = true;
+        else if (std::strcmp(argv[i], "--big") == 0)
+            o.big = true;
         else if (std::strcmp(argv[i], "--paced") == 0 && i + 1 < argc)
             o.pacedRows = std::max(0, std::atoi(argv[++i]));
         else
@@ -192,6 +262,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const Cores cores;
+    if (o.big) {
+        if (cores.available() < 2) {
+            std::printf("only one core: no two-core figures\n");
+            return 0;
+        }
+        std::printf("%s: %zu rows of three big JPEG files, %d runs, medians\n", qPrintable(o.label),
+                    rows.size(), o.runs);
+        measureBig(rows, o, cores);
+        return 0;
+    }
     if (cores.available() < 2 && (o.twoCore || o.pacedRows > 0)) {
         std::printf("only one core: no two-core figures\n");
         o.twoCore = false;

@@ -14,30 +14,30 @@ constexpr int kOctaves = 4;
 // A few octaves of smooth waves plus fine noise. Each wave is a product of a
 // function of x and one of y, so both are tabulated once and the picture
 // costs a multiply-add per octave and pixel.
-int writeSyntheticPpm(const char* path, int index) {
+int writeSyntheticPpm(const char* path, int index, int width, int height) {
     std::FILE* out = std::fopen(path, "wb");
     if (!out) return 1;
-    std::fprintf(out, "P6\n%d %d\n255\n", PictureWidth, PictureHeight);
+    std::fprintf(out, "P6\n%d %d\n255\n", width, height);
     const double phase = index * 0.7;
-    std::vector<double> across(size_t(kOctaves) * PictureWidth);
-    std::vector<double> down(size_t(kOctaves) * PictureHeight);
+    std::vector<double> across(size_t(kOctaves) * width);
+    std::vector<double> down(size_t(kOctaves) * height);
     double scale = 1;
     for (int octave = 0; octave < kOctaves; ++octave, scale *= 0.5) {
         const double f = 0.004 * (1 << octave);
-        for (int x = 0; x < PictureWidth; ++x)
-            across[size_t(octave) * PictureWidth + size_t(x)] =
+        for (int x = 0; x < width; ++x)
+            across[size_t(octave) * width + size_t(x)] =
                 scale * std::sin(x * f + phase * (octave + 1));
-        for (int y = 0; y < PictureHeight; ++y)
-            down[size_t(octave) * PictureHeight + size_t(y)] = std::cos(y * f * 1.3 - phase);
+        for (int y = 0; y < height; ++y)
+            down[size_t(octave) * height + size_t(y)] = std::cos(y * f * 1.3 - phase);
     }
-    std::vector<unsigned char> line(size_t(PictureWidth) * 3);
+    std::vector<unsigned char> line(size_t(width) * 3);
     unsigned seed = 2463534242u + unsigned(index) * 7919u;
-    for (int y = 0; y < PictureHeight; ++y) {
-        for (int x = 0; x < PictureWidth; ++x) {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             double v = 0;
             for (int octave = 0; octave < kOctaves; ++octave)
-                v += across[size_t(octave) * PictureWidth + size_t(x)] *
-                     down[size_t(octave) * PictureHeight + size_t(y)];
+                v += across[size_t(octave) * width + size_t(x)] *
+                     down[size_t(octave) * height + size_t(y)];
             seed ^= seed << 13;
             seed ^= seed >> 17;
             seed ^= seed << 5;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdlib>
 
 namespace nubivu {
 
@@ -45,6 +46,13 @@ Playback::Playback(const PlaybackParts& parts, const PlaySettings& settings, QOb
     fullScreen_->setZoomRegions(regions);
     connect(fullScreen_, &FullScreenView::zoomChanged, this, [this] {
         for (PicturePane* pane : p_.panes) pane->update();
+        // Zoomed in, a pane is drawn from its full picture, not the one taken
+        // for the size it is shown at; back to whole, the smaller one will do.
+        if (isFullScreen() && fullScreenZoomed_ != zoomedPanes()) showRowFullScreen();
+    });
+    // A pane alone is drawn larger: its picture is taken again for that size.
+    connect(fullScreen_, &FullScreenView::layoutChanged, this, [this] {
+        if (isFullScreen()) showRowFullScreen();
     });
     connect(p_.slides, &SlideShow::rowShown, this, [this] {
         if (isFullScreen()) showRowFullScreen();
@@ -156,8 +164,9 @@ bool Playback::isFullScreen() const { return fullScreen_->isVisible(); }
 
 void Playback::enterFullScreen() {
     if (isFullScreen()) return;
-    showRowFullScreen();
+    // Laid out for the screen first: the pictures are taken for their sizes there.
     fullScreen_->showOn(p_.window->screen());
+    showRowFullScreen();
     menu_->showFullScreen(true);
 }
 
@@ -170,13 +179,31 @@ void Playback::leaveFullScreen() {
     p_.window->activateWindow();
 }
 
+std::array<bool, MainSlotCount> Playback::zoomedPanes() const {
+    std::array<bool, MainSlotCount> zoomed{};
+    for (int i = 0; i < MainSlotCount; ++i) zoomed[size_t(i)] = p_.panes[size_t(i)]->isZoomed();
+    return zoomed;
+}
+
 void Playback::showRowFullScreen() {
     std::array<FullScreenPane, FullScreenView::PaneCount> panes;
+    fullScreenZoomed_ = zoomedPanes();
+    std::array<QSize, FullScreenView::PaneCount> sizes;
+    for (int i = 0; i < MainSlotCount; ++i) {
+        const Picture& picture = p_.panes[size_t(i)]->picture();
+        sizes[size_t(i)] = QSize(std::abs(picture.width()), std::abs(picture.height()));
+    }
+    const std::array<QSize, FullScreenView::PaneCount> drawSizes =
+        fullScreen_->pictureDrawSizes(sizes);
     for (int i = 0; i < MainSlotCount; ++i) {
         FullScreenPane& pane = panes[size_t(i)];
         try {
-            pane.picture = pictureImage(p_.panes[size_t(i)]->picture().graphic());
-            pane.pictureSize = p_.panes[size_t(i)]->pictureSize();
+            const PicturePane& shown = *p_.panes[size_t(i)];
+            // A pane not shown (another is alone) is taken once it is shown.
+            if (!drawSizes[size_t(i)].isEmpty())
+                pane.picture = pictureImage(shown.picture().graphic(),
+                                            shown.isZoomed() ? QSize() : drawSizes[size_t(i)]);
+            pane.pictureSize = shown.pictureSize();
         } catch (...) {
             // The designed pane reports a bad picture; here it stays black.
             logCaughtFailure(lcPlay(), p_.panes[size_t(i)]->picture().fileName(),

@@ -65,6 +65,8 @@ public:
 private:
     bool mayAct() const;
     void showRowFullScreen();
+    // Which panes show a region of their picture.
+    std::array<bool, MainSlotCount> zoomedPanes() const;
     void noteSpeed();
     void save();
 
@@ -72,6 +74,8 @@ private:
     PlaySettings settings_;
     PlayMenu* menu_;
     FullScreenView* fullScreen_;
+    // Which panes were zoomed when full screen last took its pictures.
+    std::array<bool, MainSlotCount> fullScreenZoomed_{};
     ScreenSaverInhibitor* inhibitor_ = nullptr;
     QTimer* noteTimer_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/limits.h"
 #include "pictures/graphicerrors.h"
+#include "pictures/jpegscale.h"
 #include "pictures/picturememory.h"
 
 #include <QIODevice>
@@ -141,15 +142,16 @@ struct Output {
     int rows = 0;
 };
 
-// Decodes into out; returns the libjpeg error code, 0 on success. What the
-// jump back must see lives outside this frame.
-int decodeInto(Decompressor& d, bool lowColour, Output& out) {
+// Decodes into out at 1/denominator of the picture's size; returns the
+// libjpeg error code, 0 on success. What the jump back must see lives
+// outside this frame.
+int decodeInto(Decompressor& d, bool lowColour, int denominator, Output& out) {
     jpeg_decompress_struct& cinfo = d.cinfo;
     if (setjmp(d.err.jump)) return d.code();
     d.create();
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) ERREXIT(&cinfo, JERR_NO_IMAGE);
     cinfo.scale_num = 1;
-    cinfo.scale_denom = 1;
+    cinfo.scale_denom = unsigned(denominator);
     cinfo.dct_method = JDCT_FLOAT;
     cinfo.do_block_smoothing = TRUE;
     cinfo.buffered_image = FALSE;
@@ -219,19 +221,21 @@ void JpegImage::loadStream(QIODevice& stream) {
     grayscale_ = d.cinfo.jpeg_color_space == JCS_GRAYSCALE;
     progressive_ = d.cinfo.progressive_mode;
     decoded_ = false;
+    errorRaised_ = false;
     bitmap_.setImage({});
+    reduced_.setImage({});
+    reducedDenominator_ = 0;
     Q_EMIT changed();
 }
 
 void JpegImage::saveStream(QIODevice& stream) const { stream.write(data_); }
 
-void JpegImage::decode() {
-    decoded_ = true; // never again, whatever happens below
+void JpegImage::decode(int denominator, Bitmap& target) {
     Output out;
     int code = 0;
     {
         Decompressor d(data_);
-        code = decodeInto(d, options_.lowColour, out);
+        code = decodeInto(d, options_.lowColour, denominator, out);
     }
     // After an error the lines decoded so far are kept, the rest left blank;
     // before the first line, nothing. (Rows are only filled here, so that a
@@ -255,27 +259,100 @@ void JpegImage::decode() {
             }
         }
     }
-    if (out.rows > 0) {
-        bitmap_.setImage(std::move(out.image), out.palette);
+    if (out.rows > 0)
+        target.setImage(std::move(out.image), out.palette);
+    else
+        target.setImage({});
+    // The same fault is met again by a decode at another size: told once.
+    if (code && !errorRaised_) {
+        errorRaised_ = true;
+        raise(code);
     }
-    if (code) raise(code);
 }
 
 const Bitmap& JpegImage::bitmap() {
-    if (!decoded_ && !data_.isEmpty()) decode();
+    if (!decoded_ && !data_.isEmpty()) {
+        decoded_ = true; // never again, whatever happens below
+        decode(1, bitmap_);
+    }
     return bitmap_;
 }
 
-void JpegImage::drawInto(QPainter& painter, const QRect& rect) {
-    if (!decoded_ && !data_.isEmpty()) {
-        try {
-            decode();
-        } catch (...) {
-            if (!bitmap_.empty()) bitmap_.drawInto(painter, rect);
-            throw;
-        }
+Bitmap& JpegImage::holderFor(QSize drawnSize) {
+    return jpegScaleDenominator(QSize(width_, height_), drawnSize) == 1 ? bitmap_ : reduced_;
+}
+
+const Bitmap& JpegImage::bitmapFor(QSize drawnSize) {
+    const int denominator = jpegScaleDenominator(QSize(width_, height_), drawnSize);
+    if (denominator == 1) return bitmap();
+    // Shown small now: the full picture, decoded for a large view that is
+    // over, is not kept beside the small one.
+    if (decoded_) {
+        decoded_ = false;
+        bitmap_.setImage({});
     }
-    if (!bitmap_.empty()) bitmap_.drawInto(painter, rect);
+    if (reducedDenominator_ != denominator && !data_.isEmpty()) {
+        reducedDenominator_ = denominator; // never again, whatever happens below
+        decode(denominator, reduced_);
+    }
+    return reduced_;
+}
+
+QSize JpegImage::stretchedSizeFor(QSize drawnSize) const {
+    const QSize picture(width_, height_);
+    const int denominator = jpegScaleDenominator(picture, drawnSize);
+    if (denominator == 1) return drawnSize;
+    const QSize reduced = jpegScaledSize(picture, denominator);
+    // drawn * reduced / (picture / denominator), rounded.
+    const auto stretched = [denominator](int drawn, int reducedLength, int length) {
+        return int((2 * qint64(drawn) * reducedLength * denominator + length) /
+                   (2 * qint64(length)));
+    };
+    return {stretched(drawnSize.width(), reduced.width(), width_),
+            stretched(drawnSize.height(), reduced.height(), height_)};
+}
+
+void JpegImage::drawHeld(QPainter& painter, const QRect& rect) {
+    Bitmap& held = holderFor(rect.size());
+    if (held.empty()) return;
+    const QSize stretched = stretchedSizeFor(rect.size());
+    if (stretched == rect.size()) {
+        held.drawInto(painter, rect);
+        return;
+    }
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    held.drawInto(painter, QRect(rect.topLeft(), stretched));
+    painter.restore();
+}
+
+void JpegImage::drawInto(QPainter& painter, const QRect& rect) {
+    try {
+        bitmapFor(rect.size());
+    } catch (...) {
+        drawHeld(painter, rect); // the rows decoded before the error
+        throw;
+    }
+    drawHeld(painter, rect);
+}
+
+void JpegImage::prepareDraw(QSize size) {
+    bitmapFor(size);
+    holderFor(size).prepareDraw(stretchedSizeFor(size));
+}
+
+QImage JpegImage::imageFor(QSize drawnSize) {
+    const QImage image = bitmapFor(drawnSize).image();
+    const int denominator = jpegScaleDenominator(QSize(width_, height_), drawnSize);
+    // The picture's own extent at the reduction, to the nearest pixel.
+    const QSize extent((width_ + denominator / 2) / denominator,
+                       (height_ + denominator / 2) / denominator);
+    if (image.isNull() || extent == image.size() || extent.isEmpty()) return image;
+    return image.copy(QRect(QPoint(0, 0), extent));
+}
+
+QVector<QRgb> JpegImage::palette() const {
+    return decoded_ ? bitmap_.palette() : reduced_.palette();
 }
 
 void JpegImage::copyFrom(const Graphic& source) {
@@ -290,7 +367,10 @@ void JpegImage::copyFrom(const Graphic& source) {
     grayscale_ = other->grayscale_;
     progressive_ = other->progressive_;
     decoded_ = other->decoded_;
+    errorRaised_ = other->errorRaised_;
     bitmap_.copyFrom(other->bitmap_);
+    reduced_.copyFrom(other->reduced_);
+    reducedDenominator_ = other->reducedDenominator_;
     Q_EMIT changed();
 }
 

@@ -12,7 +12,7 @@
 namespace nubivu {
 
 DecodedPicture decodePicture(const FormatRegistry& formats, const QString& path,
-                             const DecodeOptions& options) {
+                             const DecodeOptions& options, QSize drawSize) {
     DecodedPicture out;
     out.path = path;
     if (path.isEmpty()) return out;
@@ -26,11 +26,12 @@ DecodedPicture decodePicture(const FormatRegistry& formats, const QString& path,
         return out;
     }
     // A JPEG keeps its pixels undecoded until first drawn; decode them here,
-    // where the time is free. An error in the data would have been raised by
-    // the draw: keep it for the caller to report after its paint.
+    // where the time is free, as far as the pane needs. An error in the data
+    // would have been raised by the draw: keep it for the caller to report
+    // after its paint.
     if (auto* jpeg = dynamic_cast<JpegImage*>(out.graphic.get())) {
         try {
-            jpeg->bitmap();
+            jpeg->bitmapFor(drawSize);
         } catch (const ENubivuError& e) {
             out.paintError = e.message();
         } catch (...) {
@@ -183,7 +184,7 @@ bool DecodeAhead::decodeOne(std::unique_lock<std::mutex>& lock, std::optional<qu
     lock.unlock();
     DecodedPicture picture;
     try {
-        picture = decoder_(path);
+        picture = decoder_(path, drawSize);
     } catch (...) {
         // Nothing may leave the thread; the pane is cleared, as for any failure.
         logCaughtFailure(lcPlay(), path, "decoded ahead: pane left empty");

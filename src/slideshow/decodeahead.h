@@ -40,10 +40,12 @@ struct DecodedPicture {
 };
 
 // Loads path (as the pane loads it: a resolved path, or empty) by its
-// extension through formats and decodes it in full, with the pane's decode
-// options. Never raises; failures are in the result. Safe off the GUI thread.
+// extension through formats and decodes it with the pane's decode options:
+// a JPEG as far as drawing it at drawSize needs (see jpegscale.h), in full
+// when the size is not known (empty). Never raises; failures are in the
+// result. Safe off the GUI thread.
 DecodedPicture decodePicture(const FormatRegistry& formats, const QString& path,
-                             const DecodeOptions& options = {});
+                             const DecodeOptions& options = {}, QSize drawSize = {});
 
 struct DecodedRow {
     int row = 0;
@@ -53,7 +55,9 @@ struct DecodedRow {
 
 class DecodeAhead {
 public:
-    using Decoder = std::function<DecodedPicture(const QString& path)>;
+    // Reads and decodes a picture that is to be drawn at drawSize (empty:
+    // not known); the result is then scaled to that size.
+    using Decoder = std::function<DecodedPicture(const QString& path, QSize drawSize)>;
     using CoreCount = std::function<int()>;
     // The cores this process may run on now.
     static int availableCores();

@@ -39,9 +39,10 @@ SlideShow::SlideShow(const SlideShowControls& controls, Lesson& lesson,
     playTimer_.setTimerType(Qt::PreciseTimer);
     // Stop is for a running play only.
     c_.stop->setEnabled(false);
-    decodeAhead_ = std::make_unique<DecodeAhead>(
-        [&formats, options = c_.panes[0]->picture().decodeOptions()](const QString& path) {
-            return decodePicture(formats, path, options);
+    decodeAhead_ =
+        std::make_unique<DecodeAhead>([&formats, options = c_.panes[0]->picture().decodeOptions()](
+                                          const QString& path, QSize drawSize) {
+            return decodePicture(formats, path, options, drawSize);
         });
     // What was decoded ahead stands for the list as it was.
     connect(&lesson_, &Lesson::rowsChanged, this, [this] { decodeAhead_->discard(); });

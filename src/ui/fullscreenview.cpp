@@ -15,9 +15,9 @@
 
 namespace nubivu {
 
-QImage pictureImage(Graphic* graphic) {
+QImage pictureImage(Graphic* graphic, QSize drawSize) {
     if (!graphic || graphic->empty()) return QImage();
-    if (auto* jpeg = dynamic_cast<JpegImage*>(graphic)) return jpeg->bitmap().image();
+    if (auto* jpeg = dynamic_cast<JpegImage*>(graphic)) return jpeg->imageFor(drawSize);
     if (auto* bitmap = dynamic_cast<Bitmap*>(graphic)) return bitmap->image();
     // Drawn pictures have no pixels of their own; a metafile may claim any size.
     const QSize size =
@@ -176,6 +176,18 @@ void FullScreenView::mouseDoubleClickEvent(QMouseEvent* event) {
     zoomChangedHere();
 }
 
+std::array<QSize, FullScreenView::PaneCount>
+FullScreenView::pictureDrawSizes(const std::array<QSize, PaneCount>& sizes) const {
+    const std::vector<int> shown = shownPanes();
+    std::vector<QSize> shownSizes;
+    for (int pane : shown) shownSizes.push_back(sizes[size_t(pane)]);
+    const FullScreenRects layout = layOutFullScreen(size(), shownSizes, lineHeight());
+    std::array<QSize, PaneCount> out;
+    for (size_t i = 0; i < shown.size(); ++i)
+        out[size_t(shown[i])] = layout.panes[i].picture.size();
+    return out;
+}
+
 const QImage& FullScreenView::scaled(int pane, QSize size) {
     QImage& cached = scaled_[size_t(pane)];
     const QImage& source = panes_[size_t(pane)].picture;
@@ -198,10 +210,15 @@ void FullScreenView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     switch (event->key()) {
-    case Qt::Key_0: solePane_ = -1; break;
+    case Qt::Key_0:
     case Qt::Key_1:
     case Qt::Key_2:
-    case Qt::Key_3: solePane_ = event->key() - Qt::Key_1; break;
+    case Qt::Key_3:
+        if (const int sole = event->key() - Qt::Key_1; sole != solePane_) {
+            solePane_ = sole;
+            Q_EMIT layoutChanged();
+        }
+        break;
     case Qt::Key_B: blanked_ = !blanked_; break;
     default:
         if (const std::optional<PlayCommand> command = playCommandForKey(event->key())) {

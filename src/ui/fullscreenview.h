@@ -19,10 +19,11 @@ namespace nubivu {
 class Graphic;
 
 // A pane's picture as pixels for the full-screen view: the decoded pixels of
-// a bitmap or JPEG as they stand, or the picture drawn at its own size
+// a bitmap as they stand, of a JPEG as far as drawing it at drawSize needs
+// (in full for an empty size), or the picture drawn at its own size
 // (metafiles, icons). Null for no picture. Raises as drawing it would (a
 // JPEG data error met on first decode).
-QImage pictureImage(Graphic* graphic);
+QImage pictureImage(Graphic* graphic, QSize drawSize = {});
 
 struct FullScreenPane {
     QImage picture; // null: the pane stays black
@@ -60,12 +61,18 @@ public:
     // The regions of the three panes, owned by the lender; null: that
     // pane does not zoom.
     void setZoomRegions(const std::array<ZoomRegion*, PaneCount>& regions);
+    // The size each pane's picture would be drawn at, for pictures of these
+    // sizes, as the view is laid out now; empty for a pane not shown.
+    std::array<QSize, PaneCount> pictureDrawSizes(const std::array<QSize, PaneCount>& sizes) const;
 
 Q_SIGNALS:
     // A key of the play table that the view does not act on itself.
     void commandRequested(nubivu::PlayCommand command);
     // A zoom region was changed here.
     void zoomChanged();
+    // Another pane shown alone, or all three again: the pictures are drawn
+    // at other sizes.
+    void layoutChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -41,8 +41,12 @@ void PicturePane::setZoomable(bool zoomable) {
 }
 
 QSize PicturePane::drawSizeAhead() const {
-    // Zoomed, the next picture of the kept size is drawn in part, never stretched whole.
-    return keepAspect_ || !isVisible() || zoom_.zoomed() ? QSize() : size();
+    // Zoomed, the next picture of the kept size is drawn in part, never whole.
+    if (!isVisible() || zoom_.zoomed()) return QSize();
+    // With the aspect kept the size depends on the picture; a slot's
+    // pictures mostly share one size, so the one on show is the guess.
+    if (keepAspect_) return picture_.empty() ? QSize() : pictureRect().size();
+    return size();
 }
 
 void PicturePane::paintEvent(QPaintEvent*) {

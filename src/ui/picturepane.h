@@ -30,9 +30,11 @@ public:
     // with the picture's aspect ratio, centred.
     QRect pictureRect() const;
     // The size the next picture will be drawn at, known before it is
-    // loaded: the pane's own while it stretches its picture; empty when
-    // the aspect is kept (then it depends on the picture), when hidden, or
-    // while a region is zoomed into.
+    // loaded: the pane's own while it stretches its picture; with the aspect
+    // kept, the size the picture on show is drawn at (the next one's
+    // depends on it: most likely it is of the same size); empty when hidden,
+    // with the aspect kept when no picture is shown, or while a region is
+    // zoomed into.
     QSize drawSizeAhead() const;
     // The picture's own size, without the sign a metafile may give it.
     QSize pictureSize() const;

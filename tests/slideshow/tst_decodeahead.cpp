@@ -34,7 +34,7 @@ public:
     QSize preparedFor;
 };
 
-DecodedPicture countedDecode(const QString& path) {
+DecodedPicture countedDecode(const QString& path, QSize = {}) {
     DecodedPicture out;
     out.path = path;
     if (!path.isEmpty()) out.graphic = std::make_unique<CountedPicture>();
@@ -47,7 +47,7 @@ struct Gate {
     std::condition_variable cv;
     bool entered = false;
     bool open = false;
-    DecodedPicture decode(const QString& path) {
+    DecodedPicture decode(const QString& path, QSize = {}) {
         std::unique_lock lock(mutex);
         entered = true;
         cv.notify_all();
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QStringList byCaller;
         const std::thread::id caller = std::this_thread::get_id();
         DecodeAhead ahead(
-            [&](const QString& p) {
+            [&](const QString& p, QSize) {
                 if (p == rowPaths(5)[0]) return gate.decode(p);
                 if (std::this_thread::get_id() == caller) {
                     const std::lock_guard lock(mutex);
@@ -177,7 +177,8 @@ private Q_SLOTS:
         for (bool finished : {true, false}) {
             Gate gate;
             {
-                DecodeAhead ahead([&](const QString& p) { return gate.decode(p); }, twoCores);
+                DecodeAhead ahead([&](const QString& p, QSize) { return gate.decode(p); },
+                                  twoCores);
                 if (finished) gate.release();
                 ahead.request(2, rowPaths(2));
                 gate.waitEntered();
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QTRY_COMPARE(CountedPicture::alive.load(), 3);
         // A request that replaces one in flight frees the first.
         Gate gate;
-        DecodeAhead held([&](const QString& p) { return gate.decode(p); }, twoCores);
+        DecodeAhead held([&](const QString& p, QSize) { return gate.decode(p); }, twoCores);
         held.request(1, rowPaths(1));
         gate.waitEntered();
         held.request(2, rowPaths(2));
@@ -235,7 +236,7 @@ private Q_SLOTS:
     // than the row on show and two rows ahead are ever alive.
     void keepsTheRowAfterNextAsked() {
         std::atomic<int> decodes{0};
-        const auto counted = [&](const QString& p) {
+        const auto counted = [&](const QString& p, QSize) {
             ++decodes;
             return countedDecode(p);
         };
@@ -298,7 +299,8 @@ private Q_SLOTS:
                                 write("garbage.bmp", "BM not a bitmap"),
                                 write("picture.xyz", sound),
                                 bmp};
-        DecodeAhead ahead([&](const QString& p) { return decodePicture(formats, p); }, twoCores);
+        DecodeAhead ahead([&](const QString& p, QSize) { return decodePicture(formats, p); },
+                          twoCores);
         ahead.request(7, paths);
         const std::optional<DecodedRow> row = ahead.take(7, paths);
         QVERIFY(row);

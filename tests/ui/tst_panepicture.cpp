@@ -1,3 +1,4 @@
+#include "pictures/bitmap.h"
 #include "pictures/formatregistry.h"
 #include "testfiles.h"
 #include "testrunner.h"
@@ -43,6 +44,21 @@ private Q_SLOTS:
                                                            ": .*" + reason + ".*pane left empty"));
         loadPaneOrClear(formats, pane, name, dir.filePath(QStringLiteral("lesson.NV2")));
         QVERIFY(pane.picture().empty());
+    }
+
+    void drawSizeAheadWithTheAspectKept() {
+        PicturePane pane;
+        pane.resize(100, 100);
+        pane.show();
+        QCOMPARE(pane.drawSizeAhead(), QSize(100, 100));
+        pane.setKeepAspect(true);
+        QCOMPARE(pane.drawSizeAhead(), QSize()); // nothing to guess from
+        auto wide = std::make_unique<Bitmap>();
+        wide->setImage(QImage(200, 100, QImage::Format_RGB32));
+        pane.picture().setGraphic(std::move(wide));
+        QCOMPARE(pane.drawSizeAhead(), QSize(100, 50));
+        pane.hide();
+        QCOMPARE(pane.drawSizeAhead(), QSize());
     }
 };
 
