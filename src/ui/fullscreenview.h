@@ -58,6 +58,8 @@ public:
     QString timeText() const { return time_; }
     // Where things are painted now.
     FullScreenRects rects() const;
+    // The pixels a pane is drawn from now.
+    const QImage& paneImage(int pane) const { return panes_[size_t(pane)].picture; }
     // The regions of the three panes, owned by the lender; null: that
     // pane does not zoom.
     void setZoomRegions(const std::array<ZoomRegion*, PaneCount>& regions);

@@ -9,12 +9,14 @@
 #include "ui/picturepane.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace nubivu;
 using namespace nubivu::test;
@@ -153,6 +155,31 @@ private Q_SLOTS:
         // Coming back from the projector view is no return from another window.
         QCOMPARE(shownRow(), 4);
         QCOMPARE(child<QLabel>(main(), "Label4")->text(), QStringLiteral("4"));
+    }
+
+    // A big photo is taken for full screen at the size it is drawn at; once
+    // zoomed into, from its full decode, so that the region keeps its detail.
+    void fullScreenZoomTakesTheFullPicture() {
+        QImage big(2400, 1800, QImage::Format_RGB32);
+        big.fill(Qt::darkCyan);
+        const QString path = fx_.path(QStringLiteral("big.jpg"));
+        QVERIFY(big.save(path, "JPEG"));
+        std::vector<SlotPaths> rows(1);
+        rows[0][0] = path;
+        QVERIFY(ShowFixture::start(rows));
+        QTest::keyClick(main(), Qt::Key_F11);
+        FullScreenView& view = main()->playback().fullScreen();
+        QVERIFY(ShowFixture::activate(&view));
+        QTest::keyClick(&view, Qt::Key_1);
+        QVERIFY(view.paneImage(0).width() < big.width());
+
+        const QPointF centre = QRectF(view.rects().panes[0].picture).center();
+        QWheelEvent wheel(centre, view.mapToGlobal(centre), QPoint(), QPoint(0, 3 * 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &wheel);
+        QCOMPARE(view.paneImage(0).size(), big.size());
+        QTest::mouseDClick(&view, Qt::LeftButton, {}, centre.toPoint());
+        QVERIFY(view.paneImage(0).width() < big.width());
     }
 
     // Ctrl+Q in full screen closes the program as it does in the window.
