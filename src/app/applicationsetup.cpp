@@ -46,6 +46,8 @@ std::optional<QString> infoOptionText(int argc, const char* const* argv) {
                 "               running, that copy opens it\n"
                 "  --help       show this help and exit\n"
                 "  --version    show the version and exit\n"
+                "  --self-check print where help pages and plug-ins are looked for and\n"
+                "               what is found there, and exit\n"
                 "  --make-lesson OUT.NV2 cloud=DIR [map=DIR rain=DIR north=DIR south=DIR\n"
                 "               east=DIR west=DIR] [--lead SLOT] [--force]\n"
                 "               write a lesson from picture folders, one row per picture\n"

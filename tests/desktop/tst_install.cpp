@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QDomDocument>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +83,8 @@ private Q_SLOTS:
             << "xmllint" << QStringList{"--noout"} << "share/mime/packages/" + kAppId + ".xml";
         QTest::newRow("scalable icon") << "xmllint" << QStringList{"--noout"}
                                        << "share/icons/hicolor/scalable/apps/" + kAppId + ".svg";
+        QTest::newRow("man page") << "groff" << QStringList{"-man", "-ww", "-z"}
+                                  << "share/man/man1/nubivu.1";
     }
     void validators() {
         QFETCH(QString, tool);
@@ -206,6 +209,38 @@ private Q_SLOTS:
         copy.terminate();
         QVERIFY(copy.waitForEnd());
         QCOMPARE(copy.exitCode(), 0);
+    }
+
+    // Every option and slot the program's --help names is in its man page.
+    void manPageCoversHelp() {
+        const Run help = run(at(QStringLiteral("bin/nubivu")), {QStringLiteral("--help")});
+        QCOMPARE(help.exitCode, 0);
+        QStringList named;
+        static const QRegularExpression option(QStringLiteral("(?:^|[\\s\\[(])(--?[a-z][a-z-]*)"));
+        for (auto it = option.globalMatch(help.output); it.hasNext();)
+            named << it.next().captured(1);
+        static const QRegularExpression slot(QStringLiteral("\\b([a-z]+)=DIR"));
+        for (auto it = slot.globalMatch(help.output); it.hasNext();)
+            named << it.next().captured(1) + QLatin1Char('=');
+        named.removeDuplicates();
+        for (const char* known : {"--help", "--version", "--self-check", "--make-lesson", "--lead",
+                                  "--force", "-platform", "cloud=", "west="})
+            QVERIFY2(named.contains(QLatin1String(known)), known);
+
+        QFile page(at(QStringLiteral("share/man/man1/nubivu.1")));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        // The words as the reader sees them: roff's escaped dashes and font changes undone.
+        QString text = QString::fromUtf8(page.readAll());
+        text.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        text.remove(QRegularExpression(QStringLiteral("\\\\f[BIRP]|\\\\c|\"")));
+        for (const QString& name : std::as_const(named)) {
+            const QRegularExpression word(QStringLiteral("(?:^|[\\s\\[(,])") +
+                                              QRegularExpression::escape(name) +
+                                              QStringLiteral("(?![a-z-])"),
+                                          QRegularExpression::MultilineOption);
+            QVERIFY2(text.contains(word),
+                     qPrintable(name + QStringLiteral(" is not in the man page")));
+        }
     }
 
     void helpAndSampleLessonInstalled_data() {
