@@ -21,6 +21,8 @@ packages=(
   # Windows plug-ins: the 32-bit helper is built with mingw-w64. Wine itself is
   # optional at run time and not installed here.
   gcc-mingw-w64-i686 g++-mingw-w64-i686
+  # Building and checking the Debian package.
+  dpkg-dev debhelper lintian fakeroot
 )
 missing=()
 for p in "${packages[@]}"; do
