@@ -59,9 +59,8 @@ bool PluginLibraryLoader::thirdPartyInProcess() const {
 
 QString PluginLibraryLoader::helperProgram() const {
     if (!settings_.helperProgram.isEmpty()) return settings_.helperProgram;
-    const QString beside =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/nubivu-spihost");
-    return QFileInfo(beside).isExecutable() ? beside : QString();
+    const QString helper = findHelperProgram(QStringLiteral("nubivu-spihost"));
+    return QFileInfo(helper).isExecutable() ? helper : QString();
 }
 
 PluginLibraryLoader::Place PluginLibraryLoader::placeOf(const QString& path) const {

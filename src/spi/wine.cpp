@@ -1,6 +1,7 @@
 #include "spi/wine.h"
 
-#include <QCoreApplication>
+#include "core/installdirs.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -31,9 +32,7 @@ QString Wine::program() const {
 
 QString Wine::windowsHelper() const {
     if (windowsHelper_) return *windowsHelper_;
-    const QString beside =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/nubivu-spihost32.exe");
-    return QFileInfo::exists(beside) ? beside : QString();
+    return findHelperProgram(QStringLiteral("nubivu-spihost32.exe"));
 }
 
 QString Wine::prefix() {

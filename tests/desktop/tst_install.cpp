@@ -157,6 +157,8 @@ private Q_SLOTS:
         const QString program = at(QStringLiteral("bin/nubivu"));
         // A Susie plug-in folder holding a file that is no plug-in: searched
         // first, and the file is named with the reason it was passed over.
+        // Beside it a third-party plug-in, which the installed helper
+        // program loads: found off the search path, with its library.
         QTemporaryDir susie;
         QVERIFY(QDir().mkpath(susie.filePath(QStringLiteral("config/Quorril"))));
         QVERIFY(QDir().mkpath(susie.filePath(QStringLiteral("plugins"))));
@@ -169,6 +171,8 @@ private Q_SLOTS:
                        QFile::encodeName(susie.filePath(QStringLiteral("plugins"))) + "\n");
             junk.write("not a library");
         }
+        QVERIFY(QFile::copy(QStringLiteral(NUBIVU_TEST_PLUGIN_DIR "/nubitest.spi"),
+                            susie.filePath(QStringLiteral("plugins/nubitest.spi"))));
         const QByteArray config = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(susie.filePath(QStringLiteral("config"))));
         const Run check = run(program, {QStringLiteral("--self-check")});
@@ -176,7 +180,7 @@ private Q_SLOTS:
         QVERIFY2(check.exitCode == 0, qPrintable(check.output));
         const QString folders =
             QStringLiteral("plug-ins: ") + susie.filePath(QStringLiteral("plugins")) +
-            QStringLiteral(" (nothing found)\nplug-ins: ") + at(QStringLiteral("bin"));
+            QStringLiteral(" (nubitest.spi)\nplug-ins: ") + at(QStringLiteral("bin"));
         QVERIFY2(check.output.contains(folders), qPrintable(check.output));
         QVERIFY2(check.output.contains(QStringLiteral("skipped: ") + broken),
                  qPrintable(check.output));
@@ -240,6 +244,17 @@ private Q_SLOTS:
                                           QRegularExpression::MultilineOption);
             QVERIFY2(text.contains(word),
                      qPrintable(name + QStringLiteral(" is not in the man page")));
+        }
+    }
+
+    void helpersOffTheSearchPath() {
+        for (const char* helper : {"nubivu-spihost", "nubivu-spihost32.exe"}) {
+            const bool built = QFileInfo::exists(QStringLiteral(NUBIVU_RUNTIME_DIR "/") + helper);
+            if (!built) continue;
+            QVERIFY2(!QFileInfo::exists(at(QStringLiteral("bin/")) + helper), helper);
+            QVERIFY2(
+                QFileInfo::exists(at(QStringLiteral(NUBIVU_INSTALL_PLUGINDIR "/../")) + helper),
+                helper);
         }
     }
 
