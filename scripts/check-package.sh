@@ -24,7 +24,7 @@ options="parallel=2"
 profiles=()
 if [ "${NUBIVU_PACKAGE_TESTS:-0}" != 1 ]; then
   options="nocheck $options"
-  profiles=(-Pnocheck)
+  profiles=(-P nocheck)
 fi
 # Repeated runs build from the same folder, so a compiler cache set up the
 # Debian way serves them.
@@ -36,7 +36,7 @@ fi
   if [ "$(id -u)" = 0 ] && ! dpkg-checkbuilddeps "${profiles[@]}" 2>/dev/null; then
     DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq "${profiles[@]}" ./ >/dev/null
   fi
-  DEB_BUILD_OPTIONS=$options dpkg-buildpackage -us -uc -b "${profiles[@]}"
+  DEB_BUILD_OPTIONS=$options dpkg-buildpackage -us -uc -b ${profiles[@]+"-P${profiles[1]}"}
 ) >"$work/build.log" 2>&1 || {
   tail -n 60 "$work/build.log"
   echo "check-package: the package build failed (whole log: build-package/build.log)"
@@ -57,7 +57,7 @@ devel=$work/nubivu-plugin-dev_${version}_${arch}.deb
 changes=$work/nubivu_${version}_${arch}.changes
 
 echo "=== lintian"
-lintian --fail-on error --info "$changes" || fail "lintian reports errors"
+lintian --fail-on error --display-info "$changes" || fail "lintian reports errors"
 
 # Lines of `dpkg -c` that must be there (extended regular expressions).
 expect_contents() {
@@ -75,7 +75,7 @@ expect_contents() {
 lib=usr/lib/$multiarch
 echo "=== contents"
 expect_contents "$program" \
-  usr/bin/nubivu usr/bin/nubivu-spihost usr/bin/nubivu-spihost32.exe \
+  usr/bin/nubivu "$lib/nubivu/nubivu-spihost" "$lib/nubivu/nubivu-spihost32\.exe" \
   "$lib/libnubivu_localmem\.so\.1" \
   "$lib/nubivu/plugins/ifpng\.spi" "$lib/nubivu/plugins/ifgif\.spi" \
   "$lib/nubivu/plugins/iftiff\.spi" "$lib/nubivu/plugins/ifwebp\.spi" \
@@ -94,6 +94,10 @@ expect_contents "$devel" \
   "$lib/pkgconfig/nubivu-plugin\.pc" \
   "$lib/cmake/NubivuPlugin/NubivuPluginConfig\.cmake" \
   "usr/share/doc/nubivu-plugin-dev/plugins\.md(\.gz)?"
+# The helpers stay off the users' search path.
+if dpkg -c "$program" | awk '{print $6}' | grep -E '^\./usr/bin/.' | grep -vqx '\./usr/bin/nubivu'; then
+  fail "more than the program in /usr/bin"
+fi
 dpkg -c "$program" | awk '{print $6}' | grep -Ev '/$' | sed 's/^/  /' | grep -Ev '/help/.|/samples/pictures/.' || true
 echo "  (help pages: $(dpkg -c "$program" | grep -c '/nubivu/help/.*[^/]$'), sample pictures: $(dpkg -c "$program" | grep -c '/samples/pictures/.*[^/]$'))"
 dpkg -c "$devel" | awk '{print $6}' | grep -Ev '/$' | sed 's/^/  /'
