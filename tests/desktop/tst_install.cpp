@@ -184,6 +184,9 @@ private Q_SLOTS:
         QVERIFY2(check.output.contains(folders), qPrintable(check.output));
         QVERIFY2(check.output.contains(QStringLiteral("skipped: ") + broken),
                  qPrintable(check.output));
+        // Loaded by the helper, not in process for want of it.
+        QVERIFY2(!check.output.contains(QStringLiteral("helper is missing")),
+                 qPrintable(check.output));
         const QString help = QDir::cleanPath(at(QStringLiteral("share/nubivu/help")));
         QVERIFY2(check.output.contains(QStringLiteral("help: ") + help +
                                        QStringLiteral(" (contents.html")),
