@@ -23,6 +23,8 @@ packages=(
   # ja_JP.UTF-8 locale from the locales package where none is there).
   gcc-mingw-w64-i686 g++-mingw-w64-i686 gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64
   wine64 locales
+  # Building and checking the Debian package.
+  dpkg-dev debhelper lintian fakeroot
 )
 # 32-bit Wine only where the machine runs i386 programs: dpkg takes i386
 # packages and the kernel runs a tiny i386 program (exit(0) by int 0x80).

@@ -22,4 +22,13 @@ QString findHelpFolder() {
 
 QString installedPluginFolder() { return besideProgram(NUBIVU_PLUGIN_RELDIR); }
 
+QString findHelperProgram(const QString& name) {
+    for (const QString& folder :
+         {QCoreApplication::applicationDirPath(), besideProgram(NUBIVU_HELPER_RELDIR)}) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (QFileInfo(path).isFile()) return path;
+    }
+    return QString();
+}
+
 } // namespace nubivu

@@ -1,7 +1,7 @@
 #pragma once
 // Where the program finds what it ships with. In the build tree everything
-// sits beside the program; an installed copy keeps help pages and plug-ins
-// in the usual folders of its prefix, found relative to the program so that
+// sits beside the program; an installed copy keeps help pages, plug-ins and
+// helper programs in the usual folders of its prefix, found relative to the program so that
 // any prefix works.
 #include <QString>
 #include <QStringList>
@@ -13,5 +13,9 @@ namespace nubivu {
 QString findHelpFolder();
 // <prefix>/lib/nubivu/plugins of the installed program.
 QString installedPluginFolder();
+// The helper program name the plug-in host starts: beside the program if it
+// is there (the build tree), else in <prefix>/lib/nubivu, off the users'
+// search path; empty when neither holds it.
+QString findHelperProgram(const QString& name);
 
 } // namespace nubivu

@@ -60,9 +60,8 @@ bool PluginLibraryLoader::thirdPartyInProcess() const {
 
 QString PluginLibraryLoader::helperProgram() const {
     if (!settings_.helperProgram.isEmpty()) return settings_.helperProgram;
-    const QString beside =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/nubivu-spihost");
-    return QFileInfo(beside).isExecutable() ? beside : QString();
+    const QString helper = findHelperProgram(QStringLiteral("nubivu-spihost"));
+    return QFileInfo(helper).isExecutable() ? helper : QString();
 }
 
 int PluginLibraryLoader::windowsBits(const QString& path, QString* why) {

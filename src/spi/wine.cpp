@@ -1,10 +1,10 @@
 #include "spi/wine.h"
 
+#include "core/installdirs.h"
 #include "spi/helperlibrary.h"
 #include "spi/helperprotocol.h"
 #include "spi/spimessages.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -147,11 +147,6 @@ bool serverRuns(const QString& prefix) {
     return false;
 }
 
-QString besideProgram(const QString& name) {
-    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-    return QFileInfo::exists(path) ? path : QString();
-}
-
 } // namespace
 
 std::vector<std::string> wineEnvironment(const QString& prefix) {
@@ -216,7 +211,7 @@ QString Wine::windowsHelperName() const {
 
 QString Wine::windowsHelper() const {
     if (windowsHelper_) return *windowsHelper_;
-    return besideProgram(windowsHelperName());
+    return findHelperProgram(windowsHelperName());
 }
 
 QString Wine::prefix() const {

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QDomDocument>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +83,8 @@ private Q_SLOTS:
             << "xmllint" << QStringList{"--noout"} << "share/mime/packages/" + kAppId + ".xml";
         QTest::newRow("scalable icon") << "xmllint" << QStringList{"--noout"}
                                        << "share/icons/hicolor/scalable/apps/" + kAppId + ".svg";
+        QTest::newRow("man page") << "groff" << QStringList{"-man", "-ww", "-z"}
+                                  << "share/man/man1/nubivu.1";
     }
     void validators() {
         QFETCH(QString, tool);
@@ -154,6 +157,8 @@ private Q_SLOTS:
         const QString program = at(QStringLiteral("bin/nubivu"));
         // A Susie plug-in folder holding a file that is no plug-in: searched
         // first, and the file is named with the reason it was passed over.
+        // Beside it a third-party plug-in, which the installed helper
+        // program loads: found off the search path, with its library.
         QTemporaryDir susie;
         QVERIFY(QDir().mkpath(susie.filePath(QStringLiteral("config/Quorril"))));
         QVERIFY(QDir().mkpath(susie.filePath(QStringLiteral("plugins"))));
@@ -166,6 +171,8 @@ private Q_SLOTS:
                        QFile::encodeName(susie.filePath(QStringLiteral("plugins"))) + "\n");
             junk.write("not a library");
         }
+        QVERIFY(QFile::copy(QStringLiteral(NUBIVU_TEST_PLUGIN_DIR "/nubitest.spi"),
+                            susie.filePath(QStringLiteral("plugins/nubitest.spi"))));
         const QByteArray config = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(susie.filePath(QStringLiteral("config"))));
         const Run check = run(program, {QStringLiteral("--self-check")});
@@ -173,9 +180,12 @@ private Q_SLOTS:
         QVERIFY2(check.exitCode == 0, qPrintable(check.output));
         const QString folders =
             QStringLiteral("plug-ins: ") + susie.filePath(QStringLiteral("plugins")) +
-            QStringLiteral(" (nothing found)\nplug-ins: ") + at(QStringLiteral("bin"));
+            QStringLiteral(" (nubitest.spi)\nplug-ins: ") + at(QStringLiteral("bin"));
         QVERIFY2(check.output.contains(folders), qPrintable(check.output));
         QVERIFY2(check.output.contains(QStringLiteral("skipped: ") + broken),
+                 qPrintable(check.output));
+        // Loaded by the helper, not in process for want of it.
+        QVERIFY2(!check.output.contains(QStringLiteral("helper is missing")),
                  qPrintable(check.output));
         const QString help = QDir::cleanPath(at(QStringLiteral("share/nubivu/help")));
         QVERIFY2(check.output.contains(QStringLiteral("help: ") + help +
@@ -206,6 +216,49 @@ private Q_SLOTS:
         copy.terminate();
         QVERIFY(copy.waitForEnd());
         QCOMPARE(copy.exitCode(), 0);
+    }
+
+    // Every option and slot the program's --help names is in its man page.
+    void manPageCoversHelp() {
+        const Run help = run(at(QStringLiteral("bin/nubivu")), {QStringLiteral("--help")});
+        QCOMPARE(help.exitCode, 0);
+        QStringList named;
+        static const QRegularExpression option(QStringLiteral("(?:^|[\\s\\[(])(--?[a-z][a-z-]*)"));
+        for (auto it = option.globalMatch(help.output); it.hasNext();)
+            named << it.next().captured(1);
+        static const QRegularExpression slot(QStringLiteral("\\b([a-z]+)=DIR"));
+        for (auto it = slot.globalMatch(help.output); it.hasNext();)
+            named << it.next().captured(1) + QLatin1Char('=');
+        named.removeDuplicates();
+        for (const char* known : {"--help", "--version", "--self-check", "--make-lesson", "--lead",
+                                  "--force", "-platform", "cloud=", "west="})
+            QVERIFY2(named.contains(QLatin1String(known)), known);
+
+        QFile page(at(QStringLiteral("share/man/man1/nubivu.1")));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        // The words as the reader sees them: roff's escaped dashes and font changes undone.
+        QString text = QString::fromUtf8(page.readAll());
+        text.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        text.remove(QRegularExpression(QStringLiteral("\\\\f[BIRP]|\\\\c|\"")));
+        for (const QString& name : std::as_const(named)) {
+            const QRegularExpression word(QStringLiteral("(?:^|[\\s\\[(,])") +
+                                              QRegularExpression::escape(name) +
+                                              QStringLiteral("(?![a-z-])"),
+                                          QRegularExpression::MultilineOption);
+            QVERIFY2(text.contains(word),
+                     qPrintable(name + QStringLiteral(" is not in the man page")));
+        }
+    }
+
+    void helpersOffTheSearchPath() {
+        for (const char* helper : {"nubivu-spihost", "nubivu-spihost32.exe"}) {
+            const bool built = QFileInfo::exists(QStringLiteral(NUBIVU_RUNTIME_DIR "/") + helper);
+            if (!built) continue;
+            QVERIFY2(!QFileInfo::exists(at(QStringLiteral("bin/")) + helper), helper);
+            QVERIFY2(
+                QFileInfo::exists(at(QStringLiteral(NUBIVU_INSTALL_PLUGINDIR "/../")) + helper),
+                helper);
+        }
     }
 
     void helpAndSampleLessonInstalled_data() {

@@ -1,7 +1,7 @@
 # Installs the build into a prefix of its own, builds the example plug-in
 # from docs/plugin-example against it twice (CMake package, pkg-config), and
 # has the host load and use both builds.
-# -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DLOADER -DCC
+# -DBUILD_DIR -DSOURCE_DIR -DWORK_DIR -DLOADER -DCC -DLIBDIR (the install's lib folder)
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT result EQUAL 0)
@@ -18,7 +18,7 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/docs/plugin-example -B ${WORK_DIR}/cmake -
     -DCMAKE_C_COMPILER=${CC} -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake)
 
-set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
 execute_process(COMMAND pkg-config --cflags --libs nubivu-plugin OUTPUT_VARIABLE flags
                 RESULT_VARIABLE result OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT result EQUAL 0)
