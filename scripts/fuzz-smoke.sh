@@ -54,6 +54,12 @@ for name in himawari_202405100900.png IMG_20240510_093015.jpg radar-20240510-090
   map_2024-05-10_09-00-30.png sky_2024-05-10T09:00:45.jpg; do
   printf '%s' "$name" >"$work/fuzz_filenametime/seeds/$name"
 done
+# Windows headers: an x86 and an x86-64 one, the PE header right after the DOS header.
+mkdir -p "$work/fuzz_windowsheader/seeds"
+for machine in '\x4c\x01' '\x64\x86'; do
+  { printf 'MZ'; head -c 58 /dev/zero; printf '\x40\x00\x00\x00PE\x00\x00'"$machine"; head -c 64 /dev/zero; } \
+    >"$work/fuzz_windowsheader/seeds/${machine//\\x/}"
+done
 # The plug-in target takes the plug-in's number first: 0 PNG, 1 GIF, 2 TIFF, 3 WebP.
 mkdir -p "$work/fuzz_plugins/seeds"
 if [ $have_corpus = 1 ]; then

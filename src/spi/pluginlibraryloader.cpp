@@ -66,14 +66,20 @@ QString PluginLibraryLoader::helperProgram() const {
 
 int PluginLibraryLoader::windowsBits(const QString& path, QString* why) {
     QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (why) *why = QString::fromUtf8(msg::SpiSkipWindowsNoHeader);
+        return 0;
+    }
+    return windowsBits(file, why);
+}
+
+int PluginLibraryLoader::windowsBits(QIODevice& file, QString* why) {
     QByteArray pe;
-    if (file.open(QIODevice::ReadOnly)) {
-        // The DOS header names where the PE header starts (at 0x3C).
-        const QByteArray dos = file.read(64);
-        if (dos.size() == 64 && dos.startsWith("MZ")) {
-            const quint32 at = qFromLittleEndian<quint32>(dos.constData() + 0x3C);
-            if (file.seek(at)) pe = file.read(6);
-        }
+    // The DOS header names where the PE header starts (at 0x3C).
+    const QByteArray dos = file.read(64);
+    if (dos.size() == 64 && dos.startsWith("MZ")) {
+        const quint32 at = qFromLittleEndian<quint32>(dos.constData() + 0x3C);
+        if (file.seek(at)) pe = file.read(6);
     }
     if (pe.size() < 6 || !pe.startsWith(QByteArray("PE\0\0", 4))) {
         if (why) *why = QString::fromUtf8(msg::SpiSkipWindowsNoHeader);

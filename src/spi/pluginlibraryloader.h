@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QIODevice;
+
 namespace nubivu {
 
 // Where plug-in libraries run, and what their helpers are held to.
@@ -44,6 +46,8 @@ public:
     // field: 32 (0x014C, x86) or 64 (0x8664, x86-64); 0 for anything else,
     // and why says what it is.
     static int windowsBits(const QString& path, QString* why = nullptr);
+    // The same, read from the start of an open file.
+    static int windowsBits(QIODevice& file, QString* why = nullptr);
     // Folders whose plug-ins ship with the program.
     static bool isShipped(const QString& path);
 
