@@ -152,6 +152,29 @@ void ArchivePlugin::checkEntryPoints() {
                    NUBIVU_ENTRY(GetArchiveInfo), NUBIVU_ENTRY(GetFileInfo), NUBIVU_ENTRY(GetFile)});
 }
 
+namespace {
+
+// Opens the library the probe loaded, once, and any other through the
+// program's loader: a plug-in run by a helper keeps the helper that answered
+// the probe instead of starting a second one (under Wine, a second process
+// start for every plug-in found).
+class ProbedLibraryLoader : public LibraryLoader {
+public:
+    ProbedLibraryLoader(std::unique_ptr<PluginLibrary> probed, LibraryLoader& loader)
+        : probed_(std::move(probed)), loader_(loader) {}
+    std::unique_ptr<PluginLibrary> load(const QString& path) override {
+        if (probed_) return std::move(probed_);
+        return loader_.load(path);
+    }
+    QString lastError() const override { return loader_.lastError(); }
+
+private:
+    std::unique_ptr<PluginLibrary> probed_;
+    LibraryLoader& loader_;
+};
+
+} // namespace
+
 std::unique_ptr<Plugin> createSPI(const QString& path, LibraryLoader& loader) {
     try {
         const std::unique_ptr<Plugin> probe = Plugin::staticClass().create(path, loader);
@@ -161,8 +184,9 @@ std::unique_ptr<Plugin> createSPI(const QString& path, LibraryLoader& loader) {
             : kind == QLatin1String(SPI_KIND_ARCHIVE) ? ArchivePlugin::staticClass()
             : kind == QLatin1String(SPI_KIND_EXTRA)   ? XnPlugin::staticClass()
                                                       : Plugin::staticClass();
-        // Loaded a second time: the module stays mapped through the new wrapper.
-        return cls.create(path, loader);
+        // The wrapper of its kind takes over the library the probe loaded.
+        ProbedLibraryLoader probed(probe->releaseLibrary(), loader);
+        return cls.create(path, probed);
     } catch (const ESPIFOpenErrorSPI&) {
         return nullptr;
     } catch (const ESPIInvalidSPI&) {

@@ -64,6 +64,8 @@ public:
     bool kindSupported() const { return kindSupported_; }
     // The loaded library: in this process, or in a helper.
     PluginLibrary& library() const { return *handle_; }
+    // Gives the library up to another wrapper; this one is then spent.
+    std::unique_ptr<PluginLibrary> releaseLibrary() { return std::move(handle_); }
 
     // Raises ESPIInvalidAPI naming the entry point when its address is null.
     void requireEntryPoint(const void* address, const char* name) const;

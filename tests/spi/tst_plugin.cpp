@@ -144,9 +144,11 @@ private Q_SLOTS:
         const std::unique_ptr<Plugin> spi = createSPI(QStringLiteral("helper:plugin.spi"), fake);
         QVERIFY(spi);
         QCOMPARE(QString::fromLatin1(spi->classType().name), QStringLiteral("XnPlugin"));
-        // No module path known: the path as passed. Loaded twice: once to read the kind.
+        // No module path known: the path as passed. Loaded once: the wrapper
+        // of its kind takes over the library the kind was read from, so that
+        // a helper-run plug-in does not start a second helper.
         QCOMPARE(spi->fileName(), QStringLiteral("helper:plugin.spi"));
-        QCOMPARE(fake.loaded.size(), 2);
+        QCOMPARE(fake.loaded.size(), 1);
     }
 };
 
