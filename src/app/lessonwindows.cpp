@@ -10,7 +10,6 @@
 #include "slideshow/optionsdialog.h"
 #include "slideshow/slideshow.h"
 #include "spi/pluginmanager.h"
-#include "spi/wine.h"
 #include "ui/skippedpluginsreport.h"
 
 namespace nubivu {
@@ -26,8 +25,6 @@ LessonWindows::LessonWindows(const ScreenMetrics& screen, const WindowServices& 
     Prompter& prompter = services.prompter;
     main_ = std::make_unique<MainWindow>(lesson_, formats_, screen, services);
     // Made once the main window stands, before anything loads a picture.
-    // Wine makes its prefix meanwhile, not when the first Windows plug-in loads.
-    for (int bits : {32, 64}) Wine(bits).prepareInBackground();
     plugins_ = std::make_unique<PluginManager>(formats_, pluginOptions());
     plugins_->setObjectName(QStringLiteral("SPIs1"));
     // A broken library is passed over and named once the main window is up.

@@ -231,13 +231,6 @@ bool Wine::prepare() const {
     return runPrepareScript(*this, false);
 }
 
-void Wine::prepareInBackground() const {
-    if (program().isEmpty() || windowsHelper().isEmpty() ||
-        QFileInfo::exists(prefix() + QStringLiteral("/.nubivu-services-on-demand")))
-        return;
-    runPrepareScript(*this, true);
-}
-
 namespace {
 
 // Starts the helper and asks it a question it answers without a plug-in;

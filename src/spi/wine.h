@@ -52,9 +52,6 @@ public:
     // The helper that answered runs(), for the first plug-in to load in
     // (once; null after that): it saves that plug-in a start of Wine.
     std::unique_ptr<HelperProcess> takeAnsweredHelper();
-    // Starts making the prefix in the background, when it is not there yet, so
-    // that the first Windows plug-in does not wait for all of it.
-    void prepareInBackground() const;
     // Makes the prefix when it is not there yet, or waits for the one being
     // made; false when that failed.
     bool prepare() const;
